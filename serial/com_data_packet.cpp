@@ -20,9 +20,7 @@ TComDataPacket::TComDataPacket(TComponent* owner)
     };
 }
 
-TComDataPacket::~TComDataPacket() {
-    SetComPort(nullptr);
-}
+TComDataPacket::~TComDataPacket() = default;
 
 // ---- settings ------------------------------------------------------------------------------
 
