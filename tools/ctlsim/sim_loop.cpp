@@ -43,13 +43,14 @@ std::uint64_t SimLoop::NowMs() const {
     return (MonotonicNs() - startNs_) / 1000000;
 }
 
+// Until the earliest thing that is due without input: the end of a command by silence, the
+// drop of the line. Nothing due: wait for input alone.
 int SimLoop::PollTimeoutMs() {
-    std::uint64_t wait = UINT64_MAX;
     const std::uint64_t now = NowMs();
-    if (!input_.empty())
-        wait = std::min(wait, lastByteMs_ + kQuietMs - std::min(now, lastByteMs_ + kQuietMs));
-    if (options_.fault == LineFault::kDrop && line_.open())
-        wait = std::min(wait, kDropAfterMs - std::min(now, kDropAfterMs));
+    std::uint64_t wait = UINT64_MAX;
+    auto until = [&](std::uint64_t due) { wait = std::min(wait, due > now ? due - now : 0); };
+    if (!input_.empty()) until(lastByteMs_ + kQuietMs);
+    if (options_.fault == LineFault::kDrop && line_.open()) until(kDropAfterMs);
     return wait == UINT64_MAX ? -1 : static_cast<int>(wait);
 }
 
@@ -73,7 +74,10 @@ void SimLoop::Run() {
 void SimLoop::ReadLine() {
     char buf[4096];
     const ssize_t got = ::read(line_.master(), buf, sizeof buf);
-    if (got <= 0) return;  // EAGAIN, or a hang-up that the held slave keeps from happening
+    if (got < 0 && errno != EAGAIN && errno != EINTR)
+        // The held slave keeps hang-ups away; any other failure would make poll() spin.
+        throw std::system_error(errno, std::generic_category(), "read");
+    if (got <= 0) return;
     lastByteMs_ = NowMs();
     input_.Append(buf, static_cast<std::size_t>(got), lastByteMs_);
     for (const TimedCommand& c : input_.Take(false)) Handle(c);
