@@ -141,6 +141,7 @@ class TCustomComPort : public TComponent {
     // The hidden window that receives the event thread's messages under smWindowSync.
     THiddenWindow* HiddenWindow() const { return window_.get(); }
     bool ThreadCreated() const { return threadCreated_; }
+    const TComThread* EventThread() const { return thread_.get(); }
 
     // Handler slots.
     TRxCharEvent OnRxChar;
