@@ -28,7 +28,7 @@ using TComExceptionEvent = std::function<void(
 struct TPortRequest {
     OVERLAPPED Overlapped{};
     TRequestKind Kind = rqWrite;
-    char* Data = nullptr;  // copy of the bytes of the last write started on this record
+    std::unique_ptr<char[]> Data;  // copy of the bytes of the last write started on this record
     std::int32_t Size = 0;
 };
 
