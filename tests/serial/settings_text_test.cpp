@@ -56,8 +56,18 @@ TEST(SettingsText, Characters) {
     struct {
         const char* text;
         char code;
-    } parses[] = {{"#300", 44},  {"#x", 0},     {"#", '#'},     {"AB", 'A'},       {"", 0},
-                  {"#  17", 17}, {"#$41", 'A'}, {"#0x42", 'B'}, {"#-1", char(255)}};
+    } parses[] = {{"#300", 44},
+                  {"#x", 0},
+                  {"#", '#'},
+                  {"AB", 'A'},
+                  {"", 0},
+                  {"#  17", 17},
+                  {"#$41", 'A'},
+                  {"#0x42", 'B'},
+                  {"#-1", char(255)},
+                  {"#$1FF", char(255)},
+                  {"#2147483648", 0},
+                  {"#2147483647", char(255)}};
     for (auto p : parses) EXPECT_EQ(ParseCharText(p.text), p.code) << p.text;
 }
 
