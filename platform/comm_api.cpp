@@ -99,7 +99,11 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* transferre
 }
 
 BOOL GetOverlappedResult(HANDLE handle, OVERLAPPED* overlapped, DWORD* transferred, BOOL wait) {
-    WITH_DEVICE(GetOverlappedResult);
+    // The result lives in the record and its event, as on Windows: the device is consulted only
+    // for a failure a test chose.
+    if (auto device = LookupAs<CommDevice>(handle);
+        device && device->Injected(CommCall::GetOverlappedResult))
+        return 0;
     if (!overlapped) return FailWith(ERROR_INVALID_PARAMETER);
     auto event = LookupAs<EventObject>(overlapped->hEvent);
     if (!event) return FailWith(ERROR_INVALID_HANDLE);

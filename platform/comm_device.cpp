@@ -315,7 +315,8 @@ BOOL CommDevice::WaitForInput(DWORD& got, DWORD count, BYTE* out) {
     Clock::time_point lastByte{};
     for (;;) {
         if (closed_) return FailWith(ERROR_OPERATION_ABORTED);
-        TakeInput();
+        // What already waits in the queue needs no system call.
+        if (rx_.size() < count - got) TakeInput();
         DWORD take = std::min<DWORD>(count - got, static_cast<DWORD>(rx_.size()));
         std::copy_n(rx_.begin(), take, out + got);
         rx_.erase(rx_.begin(), rx_.begin() + take);

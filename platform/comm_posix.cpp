@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,7 +20,7 @@ namespace {
 
 class TtyDevice : public CommDevice {
   public:
-    explicit TtyDevice(int fd) : fd_(fd) {}
+    explicit TtyDevice(int fd) : fd_(fd), pseudoTerminal_(TtyIsPseudoTerminal(fd)) {}
     ~TtyDevice() override { ReleaseDevice(); }
 
   protected:
@@ -46,6 +47,7 @@ class TtyDevice : public CommDevice {
     DWORD SetModemLine(int line, bool on);
 
     int fd_;
+    bool pseudoTerminal_;
     int markState_ = 0;  // 0 plain, 1 after 0xFF, 2 after 0xFF 0x00
     serial_icounter_struct counts_{};
 };
@@ -173,12 +175,25 @@ DWORD TtyDevice::ApplyState(const DCB& dcb) {
     line.xonIn = dcb.Flags & DCB_INX;
     line.xonChar = dcb.XonChar;
     line.xoffChar = dcb.XoffChar;
-    if (DWORD code = TtyApplyLine(fd_, line)) return code;
-    if (DWORD code = SetModemLine(TIOCM_DTR, dtr == DCB_DTR_ENABLE)) return code;
-    if (rts != DCB_RTS_HANDSHAKE)
-        if (DWORD code = SetModemLine(TIOCM_RTS, rts == DCB_RTS_ENABLE)) return code;
-    return 0;
+    TtyLine before;
+    if (DWORD code = TtyReadLine(fd_, &before)) return code;
+    if (DWORD code = TtyApplyLine(fd_, line, pseudoTerminal_)) return code;
+    DWORD code = SetModemLine(TIOCM_DTR, dtr == DCB_DTR_ENABLE);
+    if (!code && rts != DCB_RTS_HANDSHAKE) code = SetModemLine(TIOCM_RTS, rts == DCB_RTS_ENABLE);
+    if (code) TtyApplyLine(fd_, before, pseudoTerminal_);  // a refused call changes nothing
+    return code;
 }
+
+}  // namespace
+
+bool TtyIsPseudoTerminal(int fd) {
+    struct stat st {};
+    // Unix98 pseudo-terminal slaves have the majors 136 to 143.
+    return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= 136 &&
+           major(st.st_rdev) <= 143;
+}
+
+namespace {
 
 HANDLE OpenTty(const std::string& path) {
     int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

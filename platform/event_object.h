@@ -35,7 +35,8 @@ class EventObject : public KernelObject {
     bool IsSignalled();
     // For auto-reset events: takes the signal if it is there.
     bool TryConsume();
-    int Fd() const { return fd_; }
+    // Readable exactly while signalled; made on first use, -1 when that failed.
+    int Fd();
     void SetSource(std::shared_ptr<WaitSource> source);
     std::shared_ptr<WaitSource> Source();
 
@@ -43,6 +44,6 @@ class EventObject : public KernelObject {
     std::mutex mu_;
     bool manualReset_;
     bool signalled_ = false;
-    int fd_;
+    int fd_ = -1;
     std::shared_ptr<WaitSource> source_;
 };

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -114,6 +115,13 @@ bool CheckSynchronize() {
         }
         if (!call->done) Complete(*call);
     }
+}
+
+bool WaitForQueuedCall(int timeoutMs) {
+    auto& q = Queue();
+    std::unique_lock lock(q.mu);
+    return q.cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                         [&] { return !q.calls.empty(); });
 }
 
 void SetApplicationExceptionHandler(ApplicationExceptionHandler handler) {

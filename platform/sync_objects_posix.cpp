@@ -13,12 +13,20 @@
 #include "platform/sync_objects.h"
 
 EventObject::EventObject(bool manualReset, bool initialState)
-    : manualReset_(manualReset), fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-    if (initialState) Set();
-}
+    : manualReset_(manualReset), signalled_(initialState) {}
 
 EventObject::~EventObject() {
     if (fd_ >= 0) close(fd_);
+}
+
+// The descriptor exists only once a thread has had to wait: most request events are created
+// signalled and closed without anyone blocking on them, and then cost no system call.
+int EventObject::Fd() {
+    std::lock_guard lock(mu_);
+    if (fd_ < 0) {
+        fd_ = eventfd(signalled_ ? 1 : 0, EFD_NONBLOCK | EFD_CLOEXEC);
+    }
+    return fd_;
 }
 
 void EventObject::Set() {
@@ -26,7 +34,7 @@ void EventObject::Set() {
     if (signalled_) return;
     signalled_ = true;
     std::uint64_t one = 1;
-    (void)!write(fd_, &one, sizeof one);
+    if (fd_ >= 0) (void)!write(fd_, &one, sizeof one);
 }
 
 void EventObject::Reset() {
@@ -34,7 +42,7 @@ void EventObject::Reset() {
     if (!signalled_) return;
     signalled_ = false;
     std::uint64_t value;
-    (void)!read(fd_, &value, sizeof value);
+    if (fd_ >= 0) (void)!read(fd_, &value, sizeof value);
 }
 
 bool EventObject::IsSignalled() {
@@ -48,7 +56,7 @@ bool EventObject::TryConsume() {
     if (!manualReset_) {
         signalled_ = false;
         std::uint64_t value;
-        (void)!read(fd_, &value, sizeof value);
+        if (fd_ >= 0) (void)!read(fd_, &value, sizeof value);
     }
     return true;
 }
@@ -64,12 +72,7 @@ std::shared_ptr<WaitSource> EventObject::Source() {
 }
 
 HANDLE CreateEventA(void*, BOOL manualReset, BOOL initialState, const char*) {
-    auto event = std::make_shared<EventObject>(manualReset != 0, initialState != 0);
-    if (event->Fd() < 0) {
-        FailWithErrno();
-        return nullptr;
-    }
-    return RegisterObject(event);
+    return RegisterObject(std::make_shared<EventObject>(manualReset != 0, initialState != 0));
 }
 
 BOOL SetEvent(HANDLE handle) {
@@ -135,7 +138,12 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
         sources.clear();
         int sourceTimeout = -1;
         for (auto& event : events) {
-            fds.push_back({event->Fd(), POLLIN, 0});
+            int fd = event->Fd();
+            if (fd < 0) {
+                FailWithErrno();
+                return WAIT_FAILED;
+            }
+            fds.push_back({fd, POLLIN, 0});
             if (auto source = event->Source()) {
                 if (source->Vanished()) {
                     SetLastError(ERROR_GEN_FAILURE);

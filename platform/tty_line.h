@@ -21,8 +21,10 @@ struct TtyLine {
 // breaks. Returns 0 or a Windows error code.
 DWORD TtyMakeRaw(int fd);
 // Applies the line and reads it back: a setting the device did not take fails with
-// ERROR_INVALID_PARAMETER and the previous settings are restored.
-DWORD TtyApplyLine(int fd, const TtyLine& line);
+// ERROR_INVALID_PARAMETER and the previous settings are restored. On a pseudo-terminal the
+// character size and parity enable are not compared (Linux fixes them at 8 bits, no parity).
+DWORD TtyApplyLine(int fd, const TtyLine& line, bool pseudoTerminal);
+bool TtyIsPseudoTerminal(int fd);
 DWORD TtyReadLine(int fd, TtyLine* line);
 DWORD TtyFlush(int fd, bool input, bool output);
 DWORD TtyOutputQueue(int fd, DWORD* count);

@@ -66,13 +66,14 @@ DWORD TtyMakeRaw(int fd) {
     t.c_oflag = 0;
     t.c_lflag = 0;
     t.c_cflag |= CREAD | CLOCAL;
-    t.c_cc[VMIN] = 0;
+    // With VMIN 1 a non-blocking read says EAGAIN when nothing waits, so 0 means hang-up.
+    t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
     if (ioctl(fd, TCSETS2, &t) < 0) return Errno();
     return 0;
 }
 
-DWORD TtyApplyLine(int fd, const TtyLine& line) {
+DWORD TtyApplyLine(int fd, const TtyLine& line, bool pseudoTerminal) {
     termios2 before{};
     if (ioctl(fd, TCGETS2, &before) < 0) return Errno();
     termios2 wanted = before;
@@ -81,7 +82,10 @@ DWORD TtyApplyLine(int fd, const TtyLine& line) {
     termios2 got{};
     if (ioctl(fd, TCGETS2, &got) < 0) return Errno();
     // The kernel quietly keeps what a driver cannot do; compare, and refuse like Windows does.
-    bool taken = (got.c_cflag & kLineFlags) == (wanted.c_cflag & kLineFlags) &&
+    // A pseudo-terminal carries bytes, not a line: Linux always keeps it at 8 bits without
+    // parity, and there is nothing to refuse in that.
+    const tcflag_t compared = pseudoTerminal ? kLineFlags & ~(CSIZE | PARENB) : kLineFlags;
+    bool taken = (got.c_cflag & compared) == (wanted.c_cflag & compared) &&
                  got.c_ospeed == wanted.c_ospeed &&
                  (got.c_iflag & (IXON | IXOFF)) == (wanted.c_iflag & (IXON | IXOFF));
     if (!taken) {

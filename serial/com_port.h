@@ -28,7 +28,7 @@ using TComExceptionEvent = std::function<void(
 struct TPortRequest {
     OVERLAPPED Overlapped{};
     TRequestKind Kind = rqWrite;
-    char* Data = nullptr;  // copy of the bytes of the last write started on this record
+    std::unique_ptr<char[]> Data;  // copy of the bytes of the last write started on this record
     std::int32_t Size = 0;
 };
 
@@ -141,6 +141,7 @@ class TCustomComPort : public TComponent {
     // The hidden window that receives the event thread's messages under smWindowSync.
     THiddenWindow* HiddenWindow() const { return window_.get(); }
     bool ThreadCreated() const { return threadCreated_; }
+    const TComThread* EventThread() const { return thread_.get(); }
 
     // Handler slots.
     TRxCharEvent OnRxChar;

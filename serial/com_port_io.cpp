@@ -22,7 +22,6 @@ TPortRequest* TCustomComPort::NewRequest() {
 void TCustomComPort::DisposeRequest(TPortRequest*& request) {
     if (!request) return;
     CloseHandle(request->Overlapped.hEvent);
-    delete[] request->Data;
     delete request;
     request = nullptr;
 }
@@ -35,12 +34,11 @@ std::int32_t TCustomComPort::StartWrite(const void* buffer, std::int32_t count,
     }
     if (handle_ == INVALID_HANDLE_VALUE) ReportPortError(CEPortNotOpen + 1, -24);
     request->Kind = rqWrite;
-    delete[] request->Data;
-    request->Data = nullptr;
+    request->Data.reset();
     request->Size = 0;
     if (count > 0) {
-        request->Data = new char[count];
-        std::memcpy(request->Data, buffer, count);
+        request->Data = std::make_unique<char[]>(static_cast<size_t>(count));
+        std::memcpy(request->Data.get(), buffer, count);
         request->Size = count;
     }
     DWORD written = 0;
@@ -111,7 +109,7 @@ std::int32_t TCustomComPort::FinishRequest(TPortRequest* request) {
     } else if (request->Data) {
         // Only a write reports its bytes: a record reused for a read still holds the copy of
         // its last write, which was reported when that write finished.
-        BroadcastTxBytes(request->Data, request->Size);
+        BroadcastTxBytes(request->Data.get(), request->Size);
     }
     return static_cast<std::int32_t>(transferred);
 }

@@ -69,6 +69,8 @@ bool ReadInteger(std::string_view text, long long& value) {
         v = v * base + d;
         if (v > 0xFFFFFFFFLL) return false;
     }
+    // Decimal text must fit a signed 32-bit integer; hexadecimal text may use all 32 bits.
+    if (base == 10 && v > (negative ? 0x80000000LL : 0x7FFFFFFFLL)) return false;
     value = negative ? -v : v;
     return true;
 }

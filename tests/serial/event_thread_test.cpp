@@ -1,0 +1,162 @@
+// The event thread: waiting, the three hand-over modes, closing, a vanishing device.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/main_thread.h"
+#include "platform/virtual_comm.h"
+#include "serial/com_port.h"
+#include "serial/com_thread.h"
+#include "support/pty_pair.h"
+#include "support/qt_app.h"
+
+namespace {
+
+class EventThread : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TestApp();
+        device = VirtualComDevice::Register("VTHREAD");
+        port.SetPort("VTHREAD");
+    }
+    void TearDown() override {
+        port.ClosePort();
+        VirtualComDevice::Unregister("VTHREAD");
+    }
+    std::shared_ptr<VirtualComDevice> device;
+    TComPort port;
+};
+
+}  // namespace
+
+TEST_F(EventThread, ThreadSyncDeliversOnTheMainThread) {
+    std::string got;
+    std::thread::id where;
+    TComLink link;
+    link.RxBytesHandler = [&](TComponent*, const char* b, std::int32_t n) {
+        got.append(b, n);
+        where = std::this_thread::get_id();
+    };
+    port.AttachLink(&link);
+    port.OpenPort();
+    ASSERT_TRUE(port.ThreadCreated());
+    device->Feed("<Pos:1>");
+    ASSERT_TRUE(ServeUntil([&] { return got == "<Pos:1>"; }));
+    EXPECT_EQ(where, std::this_thread::get_id());
+    port.ClosePort();
+    port.DetachLink(&link);
+}
+
+TEST_F(EventThread, NoEventsNoThread) {
+    port.SetEvents({});
+    bool opened = false;
+    port.OnAfterOpen = [&](TComponent*) { opened = true; };
+    port.OpenPort();
+    EXPECT_FALSE(port.ThreadCreated());
+    EXPECT_EQ(port.EventThread(), nullptr);
+    EXPECT_EQ(port.HiddenWindow(), nullptr);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(device->Mask(), 0u);
+}
+
+TEST_F(EventThread, AHandlerFailureIsShownAfterTheHandOverAndDeliveryGoesOn) {
+    std::vector<std::string> shown;
+    SetApplicationExceptionHandler([&](TComponent* sender, std::exception_ptr error) {
+        EXPECT_EQ(sender, &port);
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            shown.push_back(e.what());
+        }
+    });
+    int rings = 0;
+    port.OnRing = [&](TComponent*) {
+        if (++rings == 1) throw std::runtime_error("first ring failed");
+    };
+    port.OpenPort();
+    device->Ring();
+    ASSERT_TRUE(ServeUntil([&] { return rings == 1 && shown.size() == 1; }));
+    device->Ring();
+    ASSERT_TRUE(ServeUntil([&] { return rings == 2; }));
+    SetApplicationExceptionHandler(nullptr);
+    EXPECT_EQ(shown, std::vector<std::string>{"first ring failed"});
+}
+
+TEST_F(EventThread, ClosingWhileAHandOverWaitsServesItInsteadOfDeadlocking) {
+    std::vector<std::string> log;
+    port.SetTriggersOnRxChar(false);
+    port.OnRxBuf = [&](TComponent*, const char* b, std::int32_t n) {
+        log.push_back(std::string(b, n));
+    };
+    port.OnBeforeClose = [&](TComponent*) { log.push_back("beforeClose"); };
+    port.OnAfterClose = [&](TComponent*) { log.push_back("afterClose"); };
+    port.OpenPort();
+    device->Feed("late");
+    // The event thread now blocks in its hand-over; the main thread does not serve its loop.
+    ASSERT_TRUE(WaitForQueuedCall(10000));
+    port.ClosePort();
+    EXPECT_FALSE(port.Connected());
+    EXPECT_EQ(log, (std::vector<std::string>{"beforeClose", "late", "afterClose"}));
+}
+
+TEST_F(EventThread, WindowSyncSendsOneMessagePerEventAndRepliesAtOnce) {
+    port.SetSyncMethod(smWindowSync);
+    std::vector<std::string> log;
+    port.OnRLSDChange = [&](TComponent*, bool on) { log.push_back(on ? "rlsd+" : "rlsd-"); };
+    port.OnCTSChange = [&](TComponent*, bool on) { log.push_back(on ? "cts+" : "cts-"); };
+    port.OpenPort();
+    ASSERT_NE(port.HiddenWindow(), nullptr);
+    log.clear();  // the open reported the lines
+    device->SetModemLines(MS_RLSD_ON);
+    ASSERT_TRUE(ServeUntil([&] { return !log.empty(); }));
+    device->SetModemLines(MS_RLSD_ON | MS_CTS_ON);
+    ASSERT_TRUE(ServeUntil([&] { return log.size() == 2; }));
+    EXPECT_EQ(log, (std::vector<std::string>{"rlsd+", "cts+"}));
+    EXPECT_THROW(port.SetSyncMethod(smThreadSync), EComPort);
+    port.ClosePort();
+    EXPECT_EQ(port.HiddenWindow(), nullptr);
+}
+
+TEST_F(EventThread, NoneDispatchesOnTheEventThread) {
+    port.SetSyncMethod(smNone);
+    std::atomic<bool> done{false};
+    std::thread::id where;
+    port.OnBreak = [&](TComponent*) {
+        where = std::this_thread::get_id();
+        done = true;
+    };
+    port.OpenPort();
+    device->RaiseBreak();
+    // Nothing is served here: the event thread runs the handler itself.
+    for (int i = 0; i < 10000 && !done; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(done);
+    EXPECT_NE(where, std::this_thread::get_id());
+}
+
+TEST(EventThreadOnPty, BytesFromTheMasterReachTheLinkAndAVanishedDeviceEndsTheThread) {
+    TestApp();
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    TComPort port;
+    port.SetPort(pty.Path());
+    port.SetTriggersOnRxChar(false);
+    std::string got;
+    TComLink link;
+    link.RxBytesHandler = [&](TComponent*, const char* b, std::int32_t n) { got.append(b, n); };
+    port.AttachLink(&link);
+    port.OpenPort();
+    pty.Write("<Pos:12.5;home_ok:1>");
+    ASSERT_TRUE(ServeUntil([&] { return got == "<Pos:12.5;home_ok:1>"; }));
+    EXPECT_EQ(port.WriteText("GET_ALL"), 7);
+    EXPECT_EQ(pty.Read(7), "GET_ALL");
+
+    pty.CloseMaster();
+    ASSERT_TRUE(ServeUntil([&] { return port.EventThread()->Finished(); }));
+    port.ClosePort();
+    EXPECT_FALSE(port.Connected());
+    port.DetachLink(&link);
+}
