@@ -11,12 +11,11 @@ class TComponent;
 // Handler types of the port and its links. Sender is always the port.
 using TNotifyEvent = std::function<void(TComponent* sender)>;
 using TRxCharEvent = std::function<void(TComponent* sender, std::int32_t count)>;
-using TRxBufEvent =
-    std::function<void(TComponent* sender, const char* buffer, std::int32_t count)>;
+using TRxBufEvent = std::function<void(TComponent* sender, const char* buffer, std::int32_t count)>;
 using TComSignalEvent = std::function<void(TComponent* sender, bool onOff)>;
 
 class TComLink {
-public:
+  public:
     TComSignalEvent ConnectionHandler;  // port opened (true) / closed (false)
     TRxBufEvent RxBytesHandler;         // bytes read on an evRxChar
     TRxBufEvent TxBytesHandler;         // a write completed

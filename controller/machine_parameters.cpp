@@ -1,0 +1,90 @@
+#include "controller/machine_parameters.h"
+
+#include <array>
+#include <variant>
+
+#include "text/cp1251.h"
+#include "text/numtext.h"
+
+namespace {
+
+// How a value text becomes its field.
+using FieldRef = std::variant<long double MachineParameters::*, std::string MachineParameters::*,
+                              std::int32_t MachineParameters::*>;
+
+struct KeyField {
+    std::string_view upperKey;
+    FieldRef field;
+};
+
+// In the order of the record; the first match takes the row.
+const std::array<KeyField, 17> kKeyFields{{
+    {"ZERO", &MachineParameters::ZERO},
+    {"MAX_L", &MachineParameters::MAX_L},
+    {"MIN_L", &MachineParameters::MIN_L},
+    {"PWD", &MachineParameters::PWD},
+    {"COMPORT", &MachineParameters::COMPORT},
+    {"QTY_IMPULS", &MachineParameters::QTY_IMPULS},
+    {"ACCELERATION", &MachineParameters::acceleration},
+    {"DELTA", &MachineParameters::delta},
+    {"SPEEDDEFAULT", &MachineParameters::SpeedDefault},
+    {"ACCELERATIONZ", &MachineParameters::accelerationZ},
+    {"SPEEDZERO", &MachineParameters::SpeedZero},
+    {"ENCDIS", &MachineParameters::EncDis},
+    {"ENDSTT", &MachineParameters::EndstT},
+    {"ENC_TYPE", &MachineParameters::ENC_TYPE},
+    {"QTY_ERROR", &MachineParameters::qty_error},
+    {"ACC_BAL", &MachineParameters::ACC_BAL},
+    {"DIRECTION", &MachineParameters::DIRECTION},
+}};
+
+// Keys may come from a fixed-width column padded with blanks.
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+// A point and a comma both serve as the decimal separator of ZERO.
+long double ReadZero(std::string_view value) {
+    return ParseFloat(ReplaceChar(value, '.', kDecimalSeparator), kDecimalSeparator);
+}
+
+void Store(MachineParameters& params, const FieldRef& field, std::string_view value) {
+    std::visit(
+        [&](auto member) {
+            using Field = std::remove_reference_t<decltype(params.*member)>;
+            if constexpr (std::is_same_v<Field, long double>)
+                params.*member = ReadZero(value);
+            else if constexpr (std::is_same_v<Field, std::int32_t>)
+                params.*member = ParseInt32(value);
+            else
+                params.*member = std::string(value);
+        },
+        field);
+}
+
+}  // namespace
+
+void BeginParameterLoad(MachineParameters& params) {
+    params.ParameterRowCount = 0;
+}
+
+void ApplyParameterRow(MachineParameters& params, std::string_view key, std::string_view value,
+                       ParameterLoad mode) {
+    ++params.ParameterRowCount;
+    const std::string upper = UpperCp1251(TrimBlanks(key));
+    for (const KeyField& kf : kKeyFields) {
+        if (upper != kf.upperKey) continue;
+        const bool keepSpeed = mode == ParameterLoad::kKeepSpeedDefault &&
+                               kf.field == FieldRef(&MachineParameters::SpeedDefault);
+        if (!keepSpeed) Store(params, kf.field, value);
+        return;
+    }
+}
+
+void LoadParameterRows(MachineParameters& params, std::span<const ParameterRow> rows,
+                       ParameterLoad mode) {
+    BeginParameterLoad(params);
+    for (const ParameterRow& row : rows) ApplyParameterRow(params, row.key, row.value, mode);
+}

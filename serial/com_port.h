@@ -1,0 +1,220 @@
+#pragma once
+// TCustomComPort: one serial port. Holds its settings, opens and configures the device, reads
+// and writes with overlapped requests, runs an event thread while open and tells attached links
+// about received data and line changes. TComPort is the same port as the station declares it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win_types.h"
+#include "serial/com_error.h"
+#include "serial/com_groups.h"
+#include "serial/com_link.h"
+#include "serial/com_types.h"
+#include "serial/component.h"
+
+class TComThread;
+class THiddenWindow;
+
+using TComErrorEvent = std::function<void(TComponent* sender, TComErrors errors)>;
+using TComExceptionEvent = std::function<void(
+    TComponent* sender, TComExceptions exception, const std::string& comportMessage,
+    std::int64_t winError, const std::string& winMessage)>;
+
+// One overlapped read or write. The caller owns it (NewRequest/DisposeRequest) and may reuse it.
+struct TPortRequest {
+    OVERLAPPED Overlapped{};
+    TRequestKind Kind = rqWrite;
+    char* Data = nullptr;  // copy of the bytes of the last write started on this record
+    std::int32_t Size = 0;
+};
+
+class TCustomComPort : public TComponent {
+  public:
+    explicit TCustomComPort(TComponent* owner = nullptr);
+    ~TCustomComPort() override;
+
+    // Opening and closing.
+    void OpenPort();
+    void ClosePort();
+    bool Connected() const { return connected_; }
+    void SetConnected(bool value);
+
+    // Device operations.
+    virtual void OpenDevice();
+    virtual void CloseDevice();
+    virtual void ConfigureDevice();
+    virtual void ApplyLineSettings();
+    virtual void ApplyTimeoutSettings();
+    virtual void ApplyBufferSizes();
+
+    // Queries, one OS call each on the open device.
+    std::int32_t ReceivedCount();
+    TModemSignals ModemSignals();
+    TComErrors TakeLineErrors();
+
+    // Reading and writing.
+    std::int32_t StartWrite(const void* buffer, std::int32_t count, TPortRequest* request);
+    std::int32_t StartWriteText(const std::string& text, TPortRequest* request);
+    std::int32_t WriteText(const std::string& text);
+    std::int32_t StartRead(void* buffer, std::int32_t count, TPortRequest* request);
+    std::int32_t ReadBytes(void* buffer, std::int32_t count);
+    std::int32_t FinishRequest(TPortRequest* request);
+    void CancelRequests();
+    static TPortRequest* NewRequest();
+    static void DisposeRequest(TPortRequest*& request);
+
+    // Every failure of the component goes through here: raises EComPort, or calls OnException
+    // and returns when a handler is set.
+    void ReportPortError(std::uint16_t code, std::int64_t winError);
+
+    // Links.
+    void AttachLink(TComLink* link);
+    void DetachLink(TComLink* link);
+    void BroadcastLinkSignal(TLinkNotice kind, bool onOff);
+    void BroadcastLinkEvent(TLinkNotice kind);
+    void BroadcastTxBytes(const char* buffer, std::int32_t count);
+
+    // Event dispatch: one routine per port event, and the open/close notifications.
+    void DeliverEvents(TComEvents events);
+    void ProcessRxChar();
+    void ProcessTxEmpty();
+    void ProcessRxFlag();
+    void ProcessRing();
+    void ProcessBreak();
+    void ProcessCTSChange();
+    void ProcessDSRChange();
+    void ProcessRLSDChange();
+    void ProcessError();
+    void ProcessRx80Full();
+    void ProcessBeforeOpen();
+    void ProcessAfterOpen();
+    void ProcessBeforeClose();
+    void ProcessAfterClose();
+
+    // Settings.
+    TBaudRate BaudRate() const { return baudRate_; }
+    void SetBaudRate(TBaudRate value);
+    std::int32_t CustomBaudRate() const { return customBaudRate_; }
+    void SetCustomBaudRate(std::int32_t value);
+    const std::string& Port() const { return port_; }
+    void SetPort(const std::string& value);
+    TStopBits StopBits() const { return stopBits_; }
+    void SetStopBits(TStopBits value);
+    TDataBits DataBits() const { return dataBits_; }
+    void SetDataBits(TDataBits value);
+    bool DiscardNull() const { return discardNull_; }
+    void SetDiscardNull(bool value);
+    char EventChar() const { return eventChar_; }
+    void SetEventChar(char value);
+    TComEvents Events() const { return events_; }
+    void SetEvents(TComEvents value) { events_ = value; }
+    TSyncMethod SyncMethod() const { return syncMethod_; }
+    void SetSyncMethod(TSyncMethod value);
+    TStoredProps StoredProps() const { return storedProps_; }
+    void SetStoredProps(TStoredProps value) { storedProps_ = value; }
+    std::uint32_t CodePage() const { return codePage_; }
+    void SetCodePage(std::uint32_t value) { codePage_ = value; }
+    // Reads True only while the stored flag is True and no link takes received data.
+    bool TriggersOnRxChar() const { return triggersOnRxChar_ && !hasLink_; }
+    void SetTriggersOnRxChar(bool value);
+
+    TComBuffer& Buffer() { return *buffer_; }
+    TComParity& Parity() { return *parity_; }
+    TComTimeouts& Timeouts() { return *timeouts_; }
+    TComFlowControl& FlowControl() { return *flowControl_; }
+    // Whole-group assignment: the fields are copied, then the group is re-applied.
+    void SetBuffer(const TComBuffer& value);
+    void SetParity(const TComParity& value);
+    void SetTimeouts(const TComTimeouts& value);
+    void SetFlowControl(const TComFlowControl& value);
+
+    // The OS handle of the open device (INVALID_HANDLE_VALUE while closed).
+    HANDLE Handle() const { return handle_; }
+    // The hidden window that receives the event thread's messages under smWindowSync.
+    THiddenWindow* HiddenWindow() const { return window_.get(); }
+    bool ThreadCreated() const { return threadCreated_; }
+
+    // Handler slots.
+    TRxCharEvent OnRxChar;
+    TRxBufEvent OnRxBuf;
+    TNotifyEvent OnTxEmpty;
+    TNotifyEvent OnBreak;
+    TNotifyEvent OnRing;
+    TComSignalEvent OnCTSChange;
+    TComSignalEvent OnDSRChange;
+    TComSignalEvent OnRLSDChange;
+    TComErrorEvent OnError;
+    TNotifyEvent OnRxFlag;
+    TNotifyEvent OnAfterOpen;
+    TNotifyEvent OnAfterClose;
+    TNotifyEvent OnBeforeOpen;
+    TNotifyEvent OnBeforeClose;
+    TNotifyEvent OnRx80Full;
+    TComExceptionEvent OnException;
+
+  protected:
+    void Loaded() override;
+
+    // Handler-calling operations: each calls its handler when one is set.
+    virtual void FireAfterClose();
+    virtual void FireAfterOpen();
+    virtual void FireBeforeClose();
+    virtual void FireBeforeOpen();
+    virtual void FireRxChar(std::int32_t count);
+    virtual void FireRxBuf(const char* buffer, std::int32_t count);
+    virtual void FireTxEmpty();
+    virtual void FireBreak();
+    virtual void FireRing();
+    virtual void FireRxFlag();
+    virtual void FireCTSChange(bool onOff);
+    virtual void FireDSRChange(bool onOff);
+    virtual void FireError(TComErrors errors);
+    virtual void FireRLSDChange(bool onOff);
+    virtual void FireRx80Full();
+
+  private:
+    friend class TComThread;
+    bool CanApply() const;
+    void ReportModemLines(bool open);
+    void CreateEventThread();
+    void DestroyEventThread();
+    void ReadIntoBlock(std::vector<char>& block, std::int32_t count);
+    template <typename T>
+    void SetLineSetting(T& field, T value);
+
+    std::unique_ptr<TComThread> thread_;
+    bool threadCreated_ = false;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    std::unique_ptr<THiddenWindow> window_;
+    std::vector<TComLink*> links_;
+    bool triggersOnRxChar_ = true;
+    int threadPriority_ = 0;  // normal; no operation changes it
+    bool hasLink_ = false;
+    bool connected_ = false;
+    bool connectedWhileLoading_ = false;
+    TBaudRate baudRate_ = br9600;
+    std::int32_t customBaudRate_ = 9600;
+    std::string port_ = "COM1";
+    TStopBits stopBits_ = sbOneStopBit;
+    TDataBits dataBits_ = dbEight;
+    bool discardNull_ = false;
+    char eventChar_ = 0;
+    TComEvents events_ = kAllComEvents;
+    std::unique_ptr<TComBuffer> buffer_;
+    std::unique_ptr<TComParity> parity_;
+    std::unique_ptr<TComTimeouts> timeouts_;
+    std::unique_ptr<TComFlowControl> flowControl_;
+    TSyncMethod syncMethod_ = smThreadSync;
+    TStoredProps storedProps_{spBasic};
+    std::uint32_t codePage_ = 0;
+};
+
+// The port as declared on a form: the same component with its settings published.
+class TComPort : public TCustomComPort {
+  public:
+    using TCustomComPort::TCustomComPort;
+};

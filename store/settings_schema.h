@@ -1,0 +1,32 @@
+#pragma once
+// A new settings database: both tables, every parameter key with a Russian description and a
+// working default value, and a few sample profiles. The station itself never creates one.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TParameterDefault {
+    std::string_view Key;
+    std::string_view Description;  // UTF-8 (stored as Windows-1251)
+    std::string_view Value;
+};
+
+struct TSampleProfile {
+    std::string_view Name;  // UTF-8 (stored as Windows-1251)
+    double Displacement;
+};
+
+// Every key the station reads, in the order of the settings grid. PWD and COMPORT are given
+// here empty and "COM1"; TNewDatabaseOptions sets them.
+const std::vector<TParameterDefault>& ParameterDefaults();
+const std::vector<TSampleProfile>& SampleProfiles();
+
+struct TNewDatabaseOptions {
+    std::string ComPort = "COM1";  // Windows-1251
+    std::string Password;          // Windows-1251; the settings window's password
+};
+
+// Creates the file (refused by the engine when it exists, which leaves it untouched) and fills
+// it. When filling fails, the half-made file is removed again. Throws EDatabaseError.
+void CreateSettingsDatabase(const std::string& path, const TNewDatabaseOptions& options);

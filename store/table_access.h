@@ -1,0 +1,35 @@
+#pragma once
+// The two ways the station touches a table: the read loop and the change steps.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/ib_query.h"
+#include "store/ib_transaction.h"
+
+// The read loop of every select: close the query, set its text, open it (which starts the
+// transaction when none is active), call `onRow(query)` for each row until the rows end, close
+// it. When `onRow` throws, the loop stops at that row and the query is closed; the transaction
+// stays active either way.
+template <class OnRow>
+void ReadTable(TIBQuery& query, std::string_view sql, OnRow&& onRow) {
+    struct Closer {
+        TIBQuery& query;
+        ~Closer() { query.Close(); }
+    } closer{query};
+    query.Close();
+    query.SetSQL(sql);
+    query.Open();
+    while (!query.Eof()) {
+        onRow(query);
+        query.Next();
+    }
+}
+
+// The change steps of every update, insert and delete: start the transaction when it is not
+// active, set the statement and its parameters, execute, commit. The caller's reload follows.
+// A statement the database refuses throws before the commit: nothing is committed, nothing is
+// changed, and the transaction stays active for the next change to commit.
+void ChangeData(TIBTransaction& transaction, TIBQuery& query, std::string_view sql,
+                std::vector<std::string> params);

@@ -1,0 +1,130 @@
+#include "controller/machine_parameters.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "text/convert_error.h"
+
+namespace {
+
+MachineParameters Load(const std::vector<ParameterRow>& rows,
+                       ParameterLoad mode = ParameterLoad::kAllKeys) {
+    MachineParameters p;
+    LoadParameterRows(p, rows, mode);
+    return p;
+}
+
+TEST(MachineParameters, EveryKeyReachesItsField) {
+    const MachineParameters p = Load({
+        {"ZERO", "12.5"},
+        {"MAX_L", "3000"},
+        {"MIN_L", "10"},
+        {"PWD", "secret"},
+        {"COMPORT", "COM3"},
+        {"QTY_IMPULS", "4000"},
+        {"acceleration", "11"},
+        {"delta", "12"},
+        {"SpeedDefault", "900"},
+        {"accelerationZ", "13"},
+        {"SpeedZero", "1200 "},
+        {"EncDis", "1"},
+        {"EndstT", "0"},
+        {"ENC_TYPE", "A"},
+        {"qty_error", "14"},
+        {"ACC_BAL", "15"},
+        {"DIRECTION", "-1"},
+    });
+    EXPECT_EQ(p.ZERO, 12.5L);
+    EXPECT_EQ(p.MAX_L, "3000");
+    EXPECT_EQ(p.MIN_L, "10");
+    EXPECT_EQ(p.PWD, "secret");
+    EXPECT_EQ(p.COMPORT, "COM3");
+    EXPECT_EQ(p.QTY_IMPULS, 4000);
+    EXPECT_EQ(p.acceleration, 11);
+    EXPECT_EQ(p.delta, 12);
+    EXPECT_EQ(p.SpeedDefault, "900");
+    EXPECT_EQ(p.accelerationZ, 13);
+    EXPECT_EQ(p.SpeedZero, "1200 ");  // texts are kept byte for byte
+    EXPECT_EQ(p.EncDis, "1");
+    EXPECT_EQ(p.EndstT, "0");
+    EXPECT_EQ(p.ENC_TYPE, "A");
+    EXPECT_EQ(p.qty_error, 14);
+    EXPECT_EQ(p.ACC_BAL, 15);
+    EXPECT_EQ(p.DIRECTION, -1);
+    EXPECT_EQ(p.ParameterRowCount, 17);
+}
+
+TEST(MachineParameters, KeysMatchWhateverTheirCaseAndPadding) {
+    struct Case {
+        const char* key;
+        bool matches;
+    } cases[] = {
+        {" zero ", true}, {"ZERO", true},   {"Zero      ", true},
+        {"ZER O", false}, {"ZEROS", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        const MachineParameters p = Load({{c.key, "7,5"}});
+        EXPECT_EQ(p.ZERO, c.matches ? 7.5L : 0.0L) << "'" << c.key << "'";
+        EXPECT_EQ(p.ParameterRowCount, 1);
+    }
+    // Cyrillic keys upper-case in Windows-1251 and match nothing, without error.
+    EXPECT_EQ(Load({{"\xe7\xe5\xf0\xee", "x"}}).ParameterRowCount, 1);
+}
+
+TEST(MachineParameters, ZeroTakesPointOrComma) {
+    for (const char* text : {"12.5", "12,5", " 12.5"})
+        EXPECT_EQ(Load({{"ZERO", text}}).ZERO, 12.5L);
+}
+
+TEST(MachineParameters, LastRowOfAKeyWinsAndUnknownKeysCount) {
+    const MachineParameters p =
+        Load({{"MAX_L", "2000"}, {"FOO", "1"}, {"max_l ", "3000"}, {"QTY_IMPULS", "4000"}});
+    EXPECT_EQ(p.MAX_L, "3000");
+    EXPECT_EQ(p.ParameterRowCount, 4);
+}
+
+TEST(MachineParameters, ConversionErrorStopsTheLoadAtItsRow) {
+    struct Case {
+        ParameterRow bad;
+        const char* message;
+    } cases[] = {
+        {{"QTY_IMPULS", "4k"}, "'4k' is not a valid integer value"},
+        {{"delta", ""}, "'' is not a valid integer value"},
+        {{"ZERO", "1.2.3"}, "'1,2,3' is not a valid floating point value"},
+    };
+    for (const Case& c : cases) {
+        MachineParameters p;
+        p.PWD = "old";
+        const std::vector<ParameterRow> rows{{"MIN_L", "10"}, c.bad, {"PWD", "new"}};
+        try {
+            LoadParameterRows(p, rows, ParameterLoad::kAllKeys);
+            ADD_FAILURE() << "no error for " << c.bad.value;
+        } catch (const EConvertError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_EQ(p.MIN_L, "10");  // rows before it stand
+        EXPECT_EQ(p.PWD, "old");   // rows after it are not read
+        EXPECT_EQ(p.ParameterRowCount, 2);
+    }
+}
+
+TEST(MachineParameters, ReloadKeepsTheStartupSpeedDefault) {
+    MachineParameters p;
+    LoadParameterRows(p, std::vector<ParameterRow>{{"SpeedDefault", "900"}, {"delta", "1"}},
+                      ParameterLoad::kAllKeys);
+    LoadParameterRows(p, std::vector<ParameterRow>{{"SpeedDefault", "50"}, {"delta", "2"}},
+                      ParameterLoad::kKeepSpeedDefault);
+    EXPECT_EQ(p.SpeedDefault, "900");
+    EXPECT_EQ(p.delta, 2);
+    EXPECT_EQ(p.ParameterRowCount, 2);
+}
+
+TEST(MachineParameters, AbsentKeysKeepZeroOrEmpty) {
+    const MachineParameters p = Load({{"PWD", "x"}});
+    EXPECT_EQ(p.QTY_IMPULS, 0);
+    EXPECT_EQ(p.ZERO, 0.0L);
+    EXPECT_TRUE(p.COMPORT.empty());
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// The mvdb command line: `mvdb create PATH [--comport NAME] [--password TEXT]`.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct TCreateCommand {
+    std::string Path;
+    std::optional<std::string> ComPort;   // UTF-8, as typed
+    std::optional<std::string> Password;  // UTF-8, as typed
+};
+
+// Returns nothing when the arguments (without the program name) do not form a command.
+std::optional<TCreateCommand> ParseMvdbArguments(const std::vector<std::string>& args);
+
+// Runs mvdb with the arguments (without the program name); returns the exit status. Only a
+// generated password is printed, once; a given one is never echoed.
+int RunMvdb(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
