@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "station/dialogs.h"
+#include "station/ui_text.h"
 
 QString TErrorReporter::BoxText(const QString& message) {
     if (!message.isEmpty() && message.back() > QChar('.')) return message + '.';
@@ -26,7 +27,7 @@ void TErrorReporter::Show(const QString& message) {
 }
 
 void TErrorReporter::Show(const std::exception& error) {
-    Show(QString::fromUtf8(error.what()));
+    Show(MessageText(error.what()));
 }
 
 void TErrorReporter::Guard(const std::function<void()>& handler) {
