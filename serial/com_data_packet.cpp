@@ -1,0 +1,227 @@
+#include "serial/com_data_packet.h"
+
+#include <algorithm>
+
+namespace {
+
+// Only ASCII letters fold: the line also carries Windows-1251 text, whose letters must keep
+// comparing exactly.
+char FoldAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+TComDataPacket::TComDataPacket(TComponent* owner)
+    : TComponent(owner), packetLink_(std::make_unique<TComLink>()) {
+    packetLink_->RxBytesHandler = [this](TComponent* sender, const char* buffer,
+                                         std::int32_t count) {
+        DataArrived(sender, buffer, count);
+    };
+}
+
+TComDataPacket::~TComDataPacket() = default;
+
+// ---- settings ------------------------------------------------------------------------------
+
+void TComDataPacket::SettingChanged() {
+    if (!Loading()) ResetBuffer();
+}
+
+void TComDataPacket::SetCaseInsensitive(bool value) {
+    if (value == caseInsensitive_) return;
+    caseInsensitive_ = value;
+    SettingChanged();
+}
+
+void TComDataPacket::SetSize(std::int32_t value) {
+    if (value == size_) return;
+    size_ = value;
+    SettingChanged();
+}
+
+void TComDataPacket::SetStartString(const std::string& value) {
+    if (value == startString_) return;
+    startString_ = value;
+    SettingChanged();
+}
+
+void TComDataPacket::SetStopString(const std::string& value) {
+    if (value == stopString_) return;
+    stopString_ = value;
+    SettingChanged();
+}
+
+// ---- handlers ------------------------------------------------------------------------------
+
+void TComDataPacket::FireDiscard(const std::string& str) {
+    if (OnDiscard) OnDiscard(this, str);
+}
+
+void TComDataPacket::FirePacket(const std::string& str) {
+    if (OnPacket) OnPacket(this, str);
+}
+
+void TComDataPacket::FireCustomStart(std::string_view str, std::int32_t& pos) {
+    if (OnCustomStart) OnCustomStart(this, std::string(str), pos);
+}
+
+void TComDataPacket::FireCustomStop(std::string_view str, std::int32_t& pos) {
+    if (OnCustomStop) OnCustomStop(this, std::string(str), pos);
+}
+
+// ---- pending text --------------------------------------------------------------------------
+
+std::string TComDataPacket::TakePending(std::size_t count) {
+    std::string taken(Pending().substr(0, count));
+    head_ += taken.size();
+    return taken;
+}
+
+void TComDataPacket::CompactPending() {
+    pending_.erase(0, head_);
+    head_ = 0;
+}
+
+void TComDataPacket::ClearPending() {
+    pending_.clear();
+    head_ = 0;
+    insidePacket_ = false;
+}
+
+void TComDataPacket::ResetBuffer() {
+    if (Pending().empty()) return;
+    const std::string text(Pending());
+    // The text is dropped even when the handler raises, or it would be reported again.
+    try {
+        FireDiscard(text);
+    } catch (...) {
+        ClearPending();
+        throw;
+    }
+    ClearPending();
+}
+
+// ---- receiving -----------------------------------------------------------------------------
+
+void TComDataPacket::DataArrived(TComponent* sender, const char* buffer, std::int32_t count) {
+    (void)sender;
+    if (count <= 0 || !buffer) {
+        AppendData(std::string_view());
+        return;
+    }
+    AppendData(std::string_view(buffer, static_cast<std::size_t>(count)));
+}
+
+bool TComDataPacket::HasStopCondition() const {
+    return size_ > 0 || !stopString_.empty() || static_cast<bool>(OnCustomStop);
+}
+
+void TComDataPacket::AppendData(std::string_view text) {
+    // Without any way to end a packet, every chunk is a packet of its own, exactly as read.
+    if (!HasStopCondition()) {
+        FirePacket(std::string(text));
+        return;
+    }
+    pending_.append(text);
+    ScanBuffer();
+}
+
+void TComDataPacket::ScanBuffer() {
+    // The size limit applies however the scan ends, also when a handler raised.
+    try {
+        ScanPackets();
+    } catch (...) {
+        CheckOverflow();
+        throw;
+    }
+    CheckOverflow();
+}
+
+// Every complete packet is reported before the scan returns. A loop rather than a rescan
+// that calls itself per packet: one arrival may hold thousands of packets.
+void TComDataPacket::ScanPackets() {
+    for (;;) {
+        if (!insidePacket_) FindStart();
+        if (!insidePacket_) return;
+        FindStop();
+        if (insidePacket_) return;
+    }
+}
+
+void TComDataPacket::CheckOverflow() {
+    CompactPending();
+    if (maxBufferSize_ > 0 && pending_.size() >= static_cast<std::size_t>(maxBufferSize_))
+        ResetBuffer();
+}
+
+std::size_t TComDataPacket::Find(std::string_view text, std::string_view needle) const {
+    if (needle.empty()) return std::string_view::npos;
+    if (!caseInsensitive_) return text.find(needle);
+    auto it = std::search(text.begin(), text.end(), needle.begin(), needle.end(),
+                          [](char a, char b) { return FoldAscii(a) == FoldAscii(b); });
+    return it == text.end() ? std::string_view::npos : static_cast<std::size_t>(it - text.begin());
+}
+
+void TComDataPacket::FindStart() {
+    std::int32_t pos = -1;
+    FireCustomStart(Pending(), pos);
+    if (pos > 0) {
+        EnterPacketAt(static_cast<std::size_t>(pos));
+        return;
+    }
+    if (pos != -1) return;  // the handler says there is no start yet
+    if (startString_.empty()) {
+        insidePacket_ = true;
+        return;
+    }
+    // No start yet: the text stays, since the next bytes may complete a start string.
+    const std::size_t at = Find(Pending(), startString_);
+    if (at != std::string_view::npos) EnterPacketAt(at + 1);
+}
+
+void TComDataPacket::EnterPacketAt(std::size_t pos) {
+    insidePacket_ = true;
+    if (pos > 1) FireDiscard(TakePending(pos - 1));
+}
+
+void TComDataPacket::FindStop() {
+    std::int32_t pos = -1;
+    FireCustomStop(Pending(), pos);
+    std::size_t length = 0;
+    if (pos > 0) {
+        // An end in text that holds nothing yet would be an empty packet, found again at
+        // once and forever; it waits for bytes instead.
+        if (Pending().empty()) return;
+        length = static_cast<std::size_t>(pos);
+    } else if (pos != -1) {
+        return;
+    } else if (size_ > 0 && Pending().size() >= static_cast<std::size_t>(size_)) {
+        length = static_cast<std::size_t>(size_);  // a fixed size wins over a stop string
+    } else {
+        // The stop is looked for after the start string, so that equal start and stop
+        // strings work.
+        const std::size_t skip = std::min(startString_.size(), Pending().size());
+        const std::size_t q = Find(Pending().substr(skip), stopString_);
+        if (q == std::string_view::npos) return;
+        length = skip + q + stopString_.size();
+    }
+    insidePacket_ = false;
+    EmitPacket(length);
+}
+
+void TComDataPacket::EmitPacket(std::size_t length) {
+    std::string packet = TakePending(length);
+    StripDelimiters(packet);
+    FirePacket(packet);
+}
+
+void TComDataPacket::StripDelimiters(std::string& text) const {
+    if (includeStrings_) return;
+    if (!startString_.empty() && Find(text, startString_) == 0) text.erase(0, startString_.size());
+    if (stopString_.empty()) return;
+    // Only a stop string that first occurs at the very end is taken off; one that also
+    // occurs earlier belongs to the packet's content.
+    const std::size_t q = Find(text, stopString_);
+    if (q != std::string::npos && q + stopString_.size() == text.size()) text.resize(q);
+}

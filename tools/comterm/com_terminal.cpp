@@ -1,0 +1,109 @@
+#include "tools/comterm/com_terminal.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+const char* const kErrorNames[] = {"ceFrame", "ceRxParity", "ceOverrun", "ceBreak",
+                                   "ceIO",    "ceMode",     "ceRxOver",  "ceTxFull"};
+
+void ApplySpeed(TComPort& port, std::int32_t baud) {
+    const TBaudRate rate = ParseBaudRate(std::to_string(baud));
+    if (static_cast<std::int64_t>(BaudRateValue(rate)) == baud) {
+        port.SetBaudRate(rate);
+        return;
+    }
+    // Any other speed goes to the device as it is.
+    port.SetCustomBaudRate(baud);
+    port.SetBaudRate(brCustom);
+}
+
+}  // namespace
+
+std::string LineErrorsText(TComErrors errors) {
+    std::string text = "line error:";
+    for (int e = ceFrame; e <= ceTxFull; ++e) {
+        if (errors.Contains(static_cast<TComError>(e))) text += std::string(" ") + kErrorNames[e];
+    }
+    return text;
+}
+
+std::string SignalText(const char* line, bool on) {
+    return std::string(line) + (on ? " on" : " off");
+}
+
+ComTerminal::ComTerminal(const ComtermOptions& options, int inputFd, std::FILE* out)
+    : inputFd_(inputFd), out_(out) {
+    port_.SetPort(options.port);
+    ApplySpeed(port_, options.baud);
+    framer_.SetStartString(options.start);
+    framer_.SetStopString(options.stop);
+    framer_.OnPacket = [this](TComponent*, const std::string& packet) { PrintLine(packet); };
+    framer_.SetComPort(&port_);
+    WireEvents();
+}
+
+ComTerminal::~ComTerminal() {
+    input_.reset();
+    // Closing reports every modem line as off; that is not news from the line, so it is not
+    // printed.
+    port_.OnCTSChange = nullptr;
+    port_.OnDSRChange = nullptr;
+    port_.OnRLSDChange = nullptr;
+    try {
+        port_.ClosePort();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "comterm: %s\n", e.what());
+    }
+}
+
+void ComTerminal::WireEvents() {
+    port_.OnError = [this](TComponent*, TComErrors errors) { PrintEvent(LineErrorsText(errors)); };
+    port_.OnCTSChange = [this](TComponent*, bool on) { PrintEvent(SignalText("CTS", on)); };
+    port_.OnDSRChange = [this](TComponent*, bool on) { PrintEvent(SignalText("DSR", on)); };
+    port_.OnRLSDChange = [this](TComponent*, bool on) { PrintEvent(SignalText("RLSD", on)); };
+    port_.OnBreak = [this](TComponent*) { PrintEvent("break"); };
+    port_.OnRing = [this](TComponent*) { PrintEvent("ring"); };
+}
+
+void ComTerminal::Open() {
+    port_.OpenPort();
+    input_ = std::make_unique<QSocketNotifier>(inputFd_, QSocketNotifier::Read);
+    QObject::connect(input_.get(), &QSocketNotifier::activated, [this] { ReadInput(); });
+}
+
+void ComTerminal::ReadInput() {
+    char buffer[4096];
+    const ssize_t n = ::read(inputFd_, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n > 0) {
+        for (const auto& line : lines_.Feed(std::string_view(buffer, static_cast<size_t>(n))))
+            Send(line);
+        return;
+    }
+    // End of input (or input that cannot be read any more): send what is left and finish.
+    input_->setEnabled(false);
+    if (auto last = lines_.Finish()) Send(*last);
+    if (OnEndOfInput) OnEndOfInput();
+}
+
+void ComTerminal::Send(const std::string& line) {
+    if (line.empty()) return;
+    try {
+        port_.WriteText(line);
+    } catch (const EComPort& e) {
+        PrintEvent(std::string("write failed: ") + e.what());
+    }
+}
+
+void ComTerminal::PrintLine(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), out_);
+    std::fputc('\n', out_);
+    std::fflush(out_);
+}
+
+void ComTerminal::PrintEvent(const std::string& text) {
+    PrintLine("# " + text);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// ComTerminal: joins standard input, one port and one framer. Each input line goes to the
+// port as one write with no terminator, as the controller expects its commands. Each packet
+// is printed exactly as framed, on a line of its own; each line event is printed on a line of
+// its own that starts with "# ", so it cannot be taken for a packet.
+
+#include <QSocketNotifier>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "serial/com_data_packet.h"
+#include "serial/com_port.h"
+#include "tools/comterm/comterm_options.h"
+#include "tools/comterm/line_splitter.h"
+
+class ComTerminal {
+  public:
+    ComTerminal(const ComtermOptions& options, int inputFd, std::FILE* out);
+    ~ComTerminal();
+    ComTerminal(const ComTerminal&) = delete;
+    ComTerminal& operator=(const ComTerminal&) = delete;
+
+    // Opens the port, then starts reading input. Throws EComPort when the port cannot open.
+    void Open();
+
+    // Called once the input has ended and its last line has been sent.
+    std::function<void()> OnEndOfInput;
+
+    TComPort& Port() { return port_; }
+
+  private:
+    void WireEvents();
+    void ReadInput();
+    void Send(const std::string& line);
+    void PrintLine(std::string_view text);
+    void PrintEvent(const std::string& text);
+
+    TComPort port_;
+    TComDataPacket framer_;  // declared after the port: it detaches before the port goes
+    int inputFd_;
+    std::FILE* out_;
+    LineSplitter lines_;
+    std::unique_ptr<QSocketNotifier> input_;
+};
+
+// The line events as comterm prints them, without the "# " mark.
+std::string LineErrorsText(TComErrors errors);
+std::string SignalText(const char* line, bool on);

@@ -1,0 +1,224 @@
+// comterm end to end: the real binary on one side of a pseudo-terminal, the test on the other.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/comterm/com_terminal.h"
+#include "tools/comterm/comterm_options.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kDeadline = std::chrono::seconds(20);
+
+QCoreApplication& App() {
+    static int argc = 1;
+    static char name[] = "comterm_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+// The master side of a fresh pseudo-terminal; comterm opens the slave by its path.
+class PseudoTerminal {
+  public:
+    PseudoTerminal() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+            throw std::runtime_error("no pseudo-terminal");
+        slave_ = ::ptsname(master_);
+    }
+    ~PseudoTerminal() { ::close(master_); }
+
+    const std::string& SlavePath() const { return slave_; }
+
+    void Write(const std::string& bytes) {
+        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // Reads until `count` bytes have come or the deadline has passed.
+    std::string Read(std::size_t count) {
+        std::string got;
+        const auto end = Clock::now() + kDeadline;
+        while (got.size() < count && Clock::now() < end) {
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            if (!(p.revents & POLLIN)) {
+                // Nobody has the slave open yet; wait for comterm to open it.
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            char buffer[256];
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+
+  private:
+    int master_ = -1;
+    std::string slave_;
+};
+
+// Output lines of comterm, split into packets and marked event lines.
+struct Output {
+    std::vector<std::string> packets;
+    std::vector<std::string> events;
+};
+
+Output Parse(const QByteArray& bytes) {
+    Output out;
+    for (const auto& line : bytes.split('\n')) {
+        if (line.isEmpty()) continue;
+        if (line.startsWith("# "))
+            out.events.push_back(line.toStdString());
+        else
+            out.packets.push_back(line.toStdString());
+    }
+    return out;
+}
+
+class Comterm {
+  public:
+    explicit Comterm(const QStringList& args) {
+        App();
+        process_.start(COMTERM_PATH, args);
+        EXPECT_TRUE(process_.waitForStarted(20000));
+    }
+    ~Comterm() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(20000);
+        }
+    }
+
+    void Type(const std::string& text) { process_.write(text.data(), text.size()); }
+
+    // Waits until standard output holds `count` packet lines.
+    Output WaitForPackets(std::size_t count) {
+        const auto end = Clock::now() + kDeadline;
+        while (Parse(stdout_).packets.size() < count && Clock::now() < end) {
+            process_.waitForReadyRead(100);
+            stdout_ += process_.readAllStandardOutput();
+        }
+        return Parse(stdout_);
+    }
+
+    // Ends the input or sends `sig`; returns the exit code, or -1 when it did not end normally.
+    int Finish(int sig = 0) {
+        if (sig)
+            ::kill(static_cast<pid_t>(process_.processId()), sig);
+        else
+            process_.closeWriteChannel();
+        if (!process_.waitForFinished(20000)) return -1;
+        stdout_ += process_.readAllStandardOutput();
+        if (process_.exitStatus() != QProcess::NormalExit) return -1;
+        return process_.exitCode();
+    }
+
+    QByteArray Stdout() const { return stdout_; }
+    QByteArray Stderr() { return process_.readAllStandardError(); }
+
+  private:
+    QProcess process_;
+    QByteArray stdout_;
+};
+
+TEST(Comterm, SendsEachLineAsItIsAndPrintsEachPacket) {
+    PseudoTerminal pty;
+    Comterm comterm({QString::fromStdString(pty.SlavePath())});
+
+    // Line ends are not sent; an empty line sends nothing.
+    comterm.Type("GET_ALL\nsetPos120\r\n\n");
+    EXPECT_EQ(pty.Read(17), "GET_ALLsetPos120");
+
+    pty.Write("noise<GET_ALL;getIn=00000;home_ok=1;Pos=1200;ID=CTLSIM-1>x<A");
+    pty.Write("B>\x01<line one\nline two>");
+    const Output out = comterm.WaitForPackets(4);
+    EXPECT_EQ(out.packets,
+              (std::vector<std::string>{"GET_ALL;getIn=00000;home_ok=1;Pos=1200;ID=CTLSIM-1", "AB",
+                                        "line one", "line two"}));
+
+    // The last line is sent at the end of input even without a line end.
+    comterm.Type("HOME");
+    EXPECT_EQ(comterm.Finish(), 0);
+    EXPECT_EQ(pty.Read(4), "HOME");
+}
+
+TEST(Comterm, FramesWithTheGivenStartAndStopStrings) {
+    PseudoTerminal pty;
+    Comterm comterm({QString::fromStdString(pty.SlavePath()), "--baud", "57600", "--start", "[[",
+                     "--stop", "]"});
+    comterm.Type("ping\n");
+    ASSERT_EQ(pty.Read(4), "ping");
+    pty.Write("<a>[[b]c[[d<e>]");
+    EXPECT_EQ(comterm.WaitForPackets(2).packets, (std::vector<std::string>{"b", "d<e>"}));
+    EXPECT_EQ(comterm.Finish(), 0);
+}
+
+TEST(Comterm, EndsCleanlyOnStopSignals) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        PseudoTerminal pty;
+        Comterm comterm({QString::fromStdString(pty.SlavePath())});
+        comterm.Type("GET_ALL\n");
+        ASSERT_EQ(pty.Read(7), "GET_ALL");  // it is running with the port open
+        EXPECT_EQ(comterm.Finish(sig), 0);
+    }
+}
+
+TEST(Comterm, RefusesBadArgumentsAndMissingPorts) {
+    {
+        Comterm comterm({"/dev/no-such-tty-here"});
+        EXPECT_EQ(comterm.Finish(), 1);
+        EXPECT_TRUE(comterm.Stderr().contains("Unable to open com port"));
+    }
+    for (const QStringList& args : {QStringList{}, QStringList{"COM1", "--speed", "9600"},
+                                    QStringList{"COM1", "--baud", "fast"}}) {
+        Comterm comterm(args);
+        EXPECT_EQ(comterm.Finish(), 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(comterm.Stderr().contains("usage: comterm"));
+    }
+}
+
+TEST(Comterm, ParsesItsCommandLine) {
+    const ComtermOptions plain = ParseComtermOptions({"/dev/ttyUSB0"});
+    EXPECT_EQ(plain.port, "/dev/ttyUSB0");
+    EXPECT_EQ(plain.baud, 115200);
+    EXPECT_EQ(plain.start, "<");
+    EXPECT_EQ(plain.stop, ">");
+
+    const ComtermOptions set =
+        ParseComtermOptions({"--start", "", "COM3", "--stop", "\r\n", "--baud", "250000"});
+    EXPECT_EQ(set.port, "COM3");
+    EXPECT_EQ(set.baud, 250000);
+    EXPECT_EQ(set.start, "");
+    EXPECT_EQ(set.stop, "\r\n");
+
+    const std::vector<std::vector<std::string>> bad = {
+        {}, {"COM1", "COM2"}, {"COM1", "--baud"}, {"COM1", "--baud", "0"}, {"COM1", "-x"}};
+    for (const auto& args : bad) EXPECT_THROW(ParseComtermOptions(args), std::invalid_argument);
+}
+
+TEST(Comterm, StandardSpeedsByNameOthersAsCustom) {
+    App();
+    ComTerminal standard({.port = "COM1", .baud = 115200}, -1, stdout);
+    EXPECT_EQ(standard.Port().BaudRate(), br115200);
+    ComTerminal custom({.port = "COM1", .baud = 250000}, -1, stdout);
+    EXPECT_EQ(custom.Port().BaudRate(), brCustom);
+    EXPECT_EQ(custom.Port().CustomBaudRate(), 250000);
+}
+
+}  // namespace

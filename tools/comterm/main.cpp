@@ -1,0 +1,35 @@
+// comterm: a console on a serial line through the station's own serial component.
+//   comterm PORT [--baud N] [--start S] [--stop S]
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tools/comterm/com_terminal.h"
+#include "tools/comterm/comterm_options.h"
+#include "tools/comterm/stop_signals.h"
+
+int main(int argc, char** argv) {
+    ComtermOptions options;
+    try {
+        options = ParseComtermOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "comterm: %s\n%s", e.what(), kComtermUsage);
+        return 2;
+    }
+
+    QCoreApplication app(argc, argv);
+    ComTerminal terminal(options, 0, stdout);
+    terminal.OnEndOfInput = [] { QCoreApplication::quit(); };
+    StopSignals stop([] { QCoreApplication::quit(); });
+    try {
+        terminal.Open();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "comterm: %s: %s\n", options.port.c_str(), e.what());
+        return 1;
+    }
+    return app.exec();
+}
