@@ -94,6 +94,10 @@ class TCustomComPort : public TComponent {
     void ProcessAfterOpen();
     void ProcessBeforeClose();
     void ProcessAfterClose();
+    // Window procedure of the hidden window under smWindowSync: replies at once, then services
+    // the one event whose OS bit is wParam.
+    std::intptr_t SyncWindowProc(std::uint32_t message, std::uintptr_t wParam,
+                                 std::intptr_t lParam);
 
     // Settings.
     TBaudRate BaudRate() const { return baudRate_; }

@@ -3,6 +3,10 @@
 #include <algorithm>
 
 TComponent::~TComponent() {
+    NotifyFreeing();
+}
+
+void TComponent::NotifyFreeing() {
     // Copy first: a notified component may remove itself from the list while being told.
     auto notified = notified_;
     notified_.clear();
@@ -17,8 +21,7 @@ void TComponent::FreeNotification(TComponent* other) {
     if (std::find(notified_.begin(), notified_.end(), other) == notified_.end())
         notified_.push_back(other);
     // The relation is mutual so that whichever goes first tells the other.
-    if (std::find(other->notified_.begin(), other->notified_.end(), this) ==
-        other->notified_.end())
+    if (std::find(other->notified_.begin(), other->notified_.end(), this) == other->notified_.end())
         other->notified_.push_back(this);
 }
 

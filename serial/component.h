@@ -8,7 +8,7 @@
 enum TOperation { opInsert, opRemove };
 
 class TComponent {
-public:
+  public:
     explicit TComponent(TComponent* owner = nullptr) : owner_(owner) {}
     virtual ~TComponent();
     TComponent(const TComponent&) = delete;
@@ -31,7 +31,10 @@ public:
     void FreeNotification(TComponent* other);
     void RemoveFreeNotification(TComponent* other);
 
-protected:
+  protected:
+    // Tells every component that asked for it that this one goes away. A derived destructor
+    // calls it while its own members still exist; the base destructor calls it again (no-op).
+    void NotifyFreeing();
     virtual void Loaded() {}
     // Called on every component that asked for it when `component` is being destroyed.
     virtual void Notification(TComponent* component, TOperation operation) {
@@ -39,7 +42,7 @@ protected:
         (void)operation;
     }
 
-private:
+  private:
     TComponent* owner_;
     std::string name_;
     bool loading_ = false;

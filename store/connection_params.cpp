@@ -16,8 +16,7 @@ std::vector<unsigned char> ConnectionParams(const TDatabaseCredentials& credenti
         FbPtr<Firebird::IXpbBuilder> dpb(FbMaster()->getUtilInterface()->getXpbBuilder(
             st, Firebird::IXpbBuilder::DPB, nullptr, 0));
         dpb->insertString(st, isc_dpb_user_name, credentials.UserName.c_str());
-        if (credentials.Password)
-            dpb->insertString(st, isc_dpb_password, credentials.Password->c_str());
+        dpb->insertString(st, isc_dpb_password, credentials.Password.c_str());
         dpb->insertString(st, isc_dpb_lc_ctype, kCharacterSet);
         dpb->insertInt(st, isc_dpb_sql_dialect, kDialect);
         if (purpose == TConnectPurpose::Create)

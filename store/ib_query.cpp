@@ -84,11 +84,14 @@ void TIBQuery::Prepare(Firebird::ITransaction* transaction) {
     if (statement_) return;
     Firebird::IAttachment* attachment = Database().Attachment();
     FbCall([&](Firebird::ThrowStatusWrapper* st) {
-        statement_.reset(attachment->prepare(st, transaction, 0, sql_.c_str(), kDialect,
-                                             Firebird::IStatement::PREPARE_PREFETCH_METADATA));
-        FbPtr<Firebird::IMessageMetadata> output(statement_->getOutputMetadata(st));
+        // Kept only once fully described, so a failure here leaves nothing half prepared.
+        FbPtr<Firebird::IStatement> statement(
+            attachment->prepare(st, transaction, 0, sql_.c_str(), kDialect,
+                                Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+        FbPtr<Firebird::IMessageMetadata> output(statement->getOutputMetadata(st));
         columns_ = LayoutOf(st, output.get());
         row_.assign(output->getMessageLength(st), 0);
+        statement_ = std::move(statement);
     });
 }
 

@@ -33,28 +33,52 @@ using Lines = std::vector<std::string>;
 
 TEST(Sequences, StartupConfiguration) {
     const Lines expected{
-        "W:setZERO9872", "P:100", "W:setSpeed1200 ", "P:100", "W:setAccel50", "P:100",
-        "W:setjitter-3", "P:100", "W:EncDis1",       "P:100", "W:EndstT0",    "P:100",
-        "W:ACC_BAL7",    "P:100", "W:DIRECTION1",    "P:100", "W:GET_ALL",    "P:500",
+        // clang-format off
+        "W:setZERO9872", "P:100",
+        "W:setSpeed1200 ", "P:100",
+        "W:setAccel50", "P:100",
+        "W:setjitter-3", "P:100",
+        "W:EncDis1", "P:100",
+        "W:EndstT0", "P:100",
+        "W:ACC_BAL7", "P:100",
+        "W:DIRECTION1", "P:100",
+        "W:GET_ALL", "P:500",
+        // clang-format on
     };
     EXPECT_EQ(Play(StartupConfigurationSequence(Params())), expected);
 }
 
 TEST(Sequences, Homing) {
     const Lines expected{
-        "P:100",        "W:setZERO9872", "P:100",           "W:setSpeed1200 ", "P:100",
-        "W:setAccel50", "P:100",         "W:setSpeed1200 ", "P:100",           "W:setAccel50",
-        "P:100",        "W:setjitter-3", "P:100",           "W:EncDis1",       "P:100",
-        "W:EndstT0",    "P:100",         "W:ACC_BAL7",      "P:100",           "W:DIRECTION1",
-        "P:100",        "W:goHOME",      "P:100",           "W:GET_ALL",       "P:100",
+        // clang-format off
+        "P:100",
+        "W:setZERO9872", "P:100",
+        "W:setSpeed1200 ", "P:100",
+        "W:setAccel50", "P:100",
+        "W:setSpeed1200 ", "P:100",
+        "W:setAccel50", "P:100",
+        "W:setjitter-3", "P:100",
+        "W:EncDis1", "P:100",
+        "W:EndstT0", "P:100",
+        "W:ACC_BAL7", "P:100",
+        "W:DIRECTION1", "P:100",
+        "W:goHOME", "P:100",
+        "W:GET_ALL", "P:100",
+        // clang-format on
     };
     EXPECT_EQ(Play(HomingSequence(Params())), expected);
 }
 
 TEST(Sequences, WorkingParameterSet) {
     const Lines expected{
-        "P:100", "W:setSpeed900", "P:100", "W:setAccel50", "P:100", "W:setjitter-3",
-        "P:100", "W:ACC_BAL7",    "P:100", "W:GET_ALL",    "P:500",
+        // clang-format off
+        "P:100",
+        "W:setSpeed900", "P:100",
+        "W:setAccel50", "P:100",
+        "W:setjitter-3", "P:100",
+        "W:ACC_BAL7", "P:100",
+        "W:GET_ALL", "P:500",
+        // clang-format on
     };
     EXPECT_EQ(Play(WorkingParameterSet(Params())), expected);
 }
@@ -65,8 +89,7 @@ TEST(Sequences, PositioningGoesOutTwiceWithNoPauseBefore) {
 }
 
 TEST(Sequences, StatusRequestOnlyWhileOpenButItsPauseAlways) {
-    // A port that closes during the sequence: the configuration writes go to the port (and
-    // would fail there), the status request is skipped, its wait is kept.
+    // On a closed port the status request is skipped and its wait still taken.
     Sequence s{SequenceStep::WriteWhileOpen("GET_ALL"), SequenceStep::Wait(500)};
     EXPECT_EQ(Play(s, false), (Lines{"P:500"}));
     EXPECT_EQ(Play(WorkingParameterSet(Params()), true).at(9), "W:GET_ALL");

@@ -37,12 +37,12 @@ class ScopedEnv {
     std::optional<std::string> old_;
 };
 
-TEST(Credentials, ComeFromTheClientVariablesWithoutABuiltInPassword) {
+TEST(Credentials, ComeFromTheClientVariablesWithTheStationDefaults) {
     {
         ScopedEnv user("ISC_USER", std::nullopt), password("ISC_PASSWORD", std::nullopt);
         const TDatabaseCredentials credentials = CredentialsFromEnvironment();
         EXPECT_EQ(credentials.UserName, "sysdba");
-        EXPECT_FALSE(credentials.Password.has_value());
+        EXPECT_EQ(credentials.Password, "quillsand");
     }
     {
         ScopedEnv user("ISC_USER", "operator"), password("ISC_PASSWORD", "pa55");

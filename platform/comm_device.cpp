@@ -1,0 +1,403 @@
+#include "platform/comm_device.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+
+#include "platform/last_error.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr DWORD kMaxDword = 0xFFFFFFFF;
+
+int MsUntil(Clock::time_point t) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(t - Clock::now()).count();
+    return left < 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
+}
+
+// The read deadlines of the Windows timeouts record for a read of `count` bytes.
+struct ReadPlan {
+    bool immediate = false;      // return at once with what is there
+    bool firstByteOnly = false;  // return as soon as anything is there
+    bool hasTotal = false;
+    Clock::time_point total;
+    DWORD interval = 0;  // 0: none
+};
+
+ReadPlan PlanRead(const COMMTIMEOUTS& t, DWORD count) {
+    ReadPlan p;
+    const DWORD ri = t.ReadIntervalTimeout, rm = t.ReadTotalTimeoutMultiplier,
+                rc = t.ReadTotalTimeoutConstant;
+    if (ri == kMaxDword && rm == 0 && rc == 0) {
+        p.immediate = true;
+        return p;
+    }
+    if (ri == kMaxDword && rm == kMaxDword && rc != 0 && rc != kMaxDword) {
+        p.firstByteOnly = true;
+        p.hasTotal = true;
+        p.total = Clock::now() + std::chrono::milliseconds(rc);
+        return p;
+    }
+    if (rm != 0 || rc != 0) {
+        std::uint64_t ms = std::uint64_t(rm) * count + rc;
+        p.hasTotal = true;
+        p.total = Clock::now() + std::chrono::milliseconds(ms);
+    }
+    p.interval = ri == kMaxDword ? 0 : ri;
+    return p;
+}
+
+}  // namespace
+
+CommDevice::CommDevice() : rxWake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+CommDevice::~CommDevice() {
+    if (rxWake_ >= 0) close(rxWake_);
+}
+
+void CommDevice::OnClose() {
+    std::lock_guard lock(mu_);
+    closed_ = true;
+    CompleteWait(0, ERROR_OPERATION_ABORTED);
+    ReleaseDevice();
+    WakeReaders();
+}
+
+void CommDevice::ResetState() {
+    rx_.clear();
+    inQueue_ = outQueue_ = 4096;
+    errors_ = mask_ = latched_ = 0;
+    rx80Raised_ = txDrainPending_ = false;
+    closed_ = vanished_ = false;
+    waitMask_ = nullptr;
+    waitOverlapped_ = nullptr;
+    waitEvent_.reset();
+    std::fill(injected_.begin(), injected_.end(), 0);
+    ReadWake();
+}
+
+bool CommDevice::Injected(CommCall call) {
+    std::lock_guard lock(mu_);
+    DWORD code = injected_[static_cast<size_t>(call)];
+    if (code == 0) return false;
+    SetLastError(code);
+    return true;
+}
+
+BOOL CommDevice::Setup(DWORD inQueue, DWORD outQueue) {
+    std::lock_guard lock(mu_);
+    if (vanished_) return FailWith(ERROR_GEN_FAILURE);
+    inQueue_ = inQueue;
+    outQueue_ = outQueue;
+    return 1;
+}
+
+BOOL CommDevice::SetState(const DCB& dcb) {
+    std::lock_guard lock(mu_);
+    if (vanished_) return FailWith(ERROR_GEN_FAILURE);
+    if (DWORD code = ApplyState(dcb)) return FailWith(code);
+    dcb_ = dcb;
+    return 1;
+}
+
+BOOL CommDevice::GetState(DCB* dcb) {
+    std::lock_guard lock(mu_);
+    *dcb = dcb_;
+    return 1;
+}
+
+BOOL CommDevice::SetTimeouts(const COMMTIMEOUTS& timeouts) {
+    std::lock_guard lock(mu_);
+    if (vanished_) return FailWith(ERROR_GEN_FAILURE);
+    timeouts_ = timeouts;
+    return 1;
+}
+
+BOOL CommDevice::GetTimeouts(COMMTIMEOUTS* timeouts) {
+    std::lock_guard lock(mu_);
+    *timeouts = timeouts_;
+    return 1;
+}
+
+BOOL CommDevice::ClearError(DWORD* errors, COMSTAT* status) {
+    std::lock_guard lock(mu_);
+    if (!vanished_) TakeInput();
+    if (vanished_) return FailWith(ERROR_GEN_FAILURE);
+    if (errors) *errors = errors_;
+    errors_ = 0;
+    if (status) {
+        status->Flags = 0;
+        status->cbInQue = static_cast<DWORD>(rx_.size());
+        status->cbOutQue = PendingOutput();
+    }
+    return 1;
+}
+
+BOOL CommDevice::ModemStatus(DWORD* status) {
+    std::lock_guard lock(mu_);
+    if (vanished_) return FailWith(ERROR_GEN_FAILURE);
+    if (DWORD code = ReadModem(status)) return FailWith(code);
+    return 1;
+}
+
+BOOL CommDevice::Purge(DWORD flags) {
+    std::lock_guard lock(mu_);
+    // Reads and writes complete before their calls return, so there is never one running to
+    // abort: aborting succeeds even on a device that has gone, which lets a port close there.
+    if (!(flags & (PURGE_TXCLEAR | PURGE_RXCLEAR))) return 1;
+    if (vanished_) return FailWith(ERROR_GEN_FAILURE);
+    if (flags & PURGE_RXCLEAR) {
+        rx_.clear();
+        rx80Raised_ = false;
+    }
+    if (DWORD code = FlushDevice(flags)) return FailWith(code);
+    return 1;
+}
+
+BOOL CommDevice::SetMask(DWORD mask) {
+    std::lock_guard lock(mu_);
+    if (vanished_) return FailWith(ERROR_GEN_FAILURE);
+    mask_ = mask;
+    latched_ = 0;
+    // As on Windows, a pending wait ends with an empty event mask when the mask changes.
+    CompleteWait(0, 0);
+    return 1;
+}
+
+BOOL CommDevice::WaitEvent(DWORD* mask, OVERLAPPED* overlapped) {
+    auto event = overlapped ? LookupAs<EventObject>(overlapped->hEvent) : nullptr;
+    if (!event) return FailWith(ERROR_INVALID_PARAMETER);
+    std::lock_guard lock(mu_);
+    event->Reset();
+    if (vanished_) {
+        // The event stays unsignalled and carries the dead device, so a wait on it fails
+        // at once instead of blocking or spinning.
+        event->SetSource(shared_from_this());
+        return FailWith(ERROR_GEN_FAILURE);
+    }
+    if (waitEvent_) {
+        event->Set();
+        return FailWith(ERROR_INVALID_PARAMETER);
+    }
+    waitMask_ = mask;
+    waitOverlapped_ = overlapped;
+    waitEvent_ = event;
+    overlapped->Internal = STATUS_PENDING;
+    overlapped->InternalHigh = 0;
+    TakeInput();
+    TryCompleteWait();
+    if (!waitEvent_) return 1;  // completed at once
+    event->SetSource(shared_from_this());
+    return FailWith(ERROR_IO_PENDING);
+}
+
+void CommDevice::TryCompleteWait() {
+    if (waitEvent_ && (latched_ & mask_)) {
+        DWORD events = latched_ & mask_;
+        latched_ &= ~events;
+        CompleteWait(events, 0);
+    }
+}
+
+void CommDevice::CompleteWait(DWORD events, DWORD error) {
+    if (!waitEvent_) return;
+    *waitMask_ = events;
+    waitOverlapped_->Internal = error;
+    waitOverlapped_->InternalHigh = 0;
+    auto event = std::move(waitEvent_);
+    waitEvent_.reset();
+    waitMask_ = nullptr;
+    waitOverlapped_ = nullptr;
+    event->SetSource(nullptr);
+    event->Set();
+}
+
+int CommDevice::AddPollFds(std::vector<pollfd>& fds) {
+    std::lock_guard lock(mu_);
+    int fd = DeviceFd();
+    // With the queue full the device is not read, so it is not watched for input either; a
+    // read that makes room takes in what waits and raises the event then.
+    if (fd >= 0 && !vanished_ && !closed_) fds.push_back({fd, short(RxRoom() ? POLLIN : 0), 0});
+    return txDrainPending_ ? txCheckDelay_ : -1;
+}
+
+void CommDevice::Pump() {
+    std::lock_guard lock(mu_);
+    if (closed_ || vanished_) return;
+    TakeInput();
+    if (txDrainPending_) {
+        if (PendingOutput() == 0) {
+            txDrainPending_ = false;
+            ArriveEvents(EV_TXEMPTY);
+        } else {
+            txCheckDelay_ = std::min(txCheckDelay_ * 2, 200);
+        }
+    }
+    TryCompleteWait();
+}
+
+bool CommDevice::Vanished() {
+    std::lock_guard lock(mu_);
+    return vanished_;
+}
+
+DWORD CommDevice::RxRoom() const {
+    return rx_.size() >= inQueue_ ? 0 : inQueue_ - static_cast<DWORD>(rx_.size());
+}
+
+void CommDevice::ArriveByte(BYTE byte, bool parityError) {
+    if ((dcb_.Flags & DCB_NULL) && byte == 0 && !parityError) return;
+    if (parityError && (dcb_.Flags & DCB_ERROR_CHAR) && (dcb_.Flags & DCB_PARITY))
+        byte = static_cast<BYTE>(dcb_.ErrorChar);
+    if (RxRoom() == 0) {
+        ArriveError(CE_RXOVER);
+        return;
+    }
+    rx_.push_back(byte);
+    DWORD events = EV_RXCHAR;
+    if (dcb_.EvtChar == static_cast<char>(byte)) events |= EV_RXFLAG;
+    if (!rx80Raised_ && inQueue_ && rx_.size() * 10 >= std::uint64_t(inQueue_) * 8) {
+        rx80Raised_ = true;
+        events |= EV_RX80FULL;
+    }
+    ArriveEvents(events);
+}
+
+void CommDevice::ArriveError(DWORD errorBits) {
+    errors_ |= errorBits;
+    DWORD events = 0;
+    if (errorBits & (CE_FRAME | CE_RXPARITY | CE_OVERRUN | CE_RXOVER)) events |= EV_ERR;
+    if (errorBits & CE_BREAK) events |= EV_BREAK;
+    ArriveEvents(events);
+}
+
+void CommDevice::ArriveEvents(DWORD eventBits) {
+    latched_ |= eventBits & mask_;
+    TryCompleteWait();
+}
+
+void CommDevice::MarkVanished() {
+    if (vanished_) return;
+    vanished_ = true;
+    CompleteWait(0, ERROR_GEN_FAILURE);
+    WakeReaders();
+}
+
+void CommDevice::WakeReaders() {
+    std::uint64_t one = 1;
+    (void)!write(rxWake_, &one, sizeof one);
+}
+
+void CommDevice::ReadWake() {
+    std::uint64_t value;
+    (void)!read(rxWake_, &value, sizeof value);
+}
+
+void CommDevice::AfterWrite() {
+    if (PendingOutput() == 0) {
+        ArriveEvents(EV_TXEMPTY);
+    } else {
+        txDrainPending_ = true;
+        txCheckDelay_ = 1;
+    }
+}
+
+// Takes bytes from the queue into `out` until the timeouts say stop. Called without mu_.
+BOOL CommDevice::WaitForInput(DWORD& got, DWORD count, BYTE* out) {
+    std::unique_lock lock(mu_);
+    const ReadPlan plan = PlanRead(timeouts_, count);
+    Clock::time_point lastByte{};
+    for (;;) {
+        if (closed_) return FailWith(ERROR_OPERATION_ABORTED);
+        TakeInput();
+        DWORD take = std::min<DWORD>(count - got, static_cast<DWORD>(rx_.size()));
+        std::copy_n(rx_.begin(), take, out + got);
+        rx_.erase(rx_.begin(), rx_.begin() + take);
+        if (take) {
+            got += take;
+            lastByte = Clock::now();
+            if (rx_.size() * 10 < std::uint64_t(inQueue_) * 8) rx80Raised_ = false;
+        }
+        if (got == count || plan.immediate || (plan.firstByteOnly && got > 0)) break;
+        if (vanished_) {
+            if (got == 0) return FailWith(ERROR_GEN_FAILURE);
+            break;
+        }
+        int timeout = -1;
+        if (plan.hasTotal) timeout = MsUntil(plan.total);
+        if (plan.interval && got > 0) {
+            int gap = MsUntil(lastByte + std::chrono::milliseconds(plan.interval));
+            timeout = timeout < 0 ? gap : std::min(timeout, gap);
+        }
+        if (timeout == 0) break;
+        pollfd fds[2] = {{rxWake_, POLLIN, 0}, {DeviceFd(), POLLIN, 0}};
+        lock.unlock();
+        if (poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout) < 0 && errno != EINTR)
+            return FailWithErrno();
+        lock.lock();
+        ReadWake();
+    }
+    return 1;
+}
+
+BOOL CommDevice::Read(void* buffer, DWORD count, DWORD* transferred, OVERLAPPED* overlapped) {
+    auto event = overlapped ? LookupAs<EventObject>(overlapped->hEvent) : nullptr;
+    if (transferred) *transferred = 0;
+    if (event) event->Reset();
+    DWORD got = 0;
+    if (!WaitForInput(got, count, static_cast<BYTE*>(buffer))) return 0;
+    if (transferred) *transferred = got;
+    if (overlapped) {
+        overlapped->Internal = 0;
+        overlapped->InternalHigh = got;
+    }
+    if (event) event->Set();
+    return 1;
+}
+
+BOOL CommDevice::Write(const void* buffer, DWORD count, DWORD* transferred,
+                       OVERLAPPED* overlapped) {
+    auto event = overlapped ? LookupAs<EventObject>(overlapped->hEvent) : nullptr;
+    if (transferred) *transferred = 0;
+    if (event) event->Reset();
+    const BYTE* data = static_cast<const BYTE*>(buffer);
+    DWORD done = 0;
+    std::unique_lock lock(mu_);
+    const COMMTIMEOUTS t = timeouts_;
+    const bool hasTotal = t.WriteTotalTimeoutMultiplier || t.WriteTotalTimeoutConstant;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(
+                                             std::uint64_t(t.WriteTotalTimeoutMultiplier) * count +
+                                             t.WriteTotalTimeoutConstant);
+    while (done < count) {
+        if (closed_) return FailWith(ERROR_OPERATION_ABORTED);
+        if (vanished_) return FailWith(ERROR_GEN_FAILURE);
+        DWORD sent = 0;
+        if (DWORD code = SendBytes(data + done, count - done, &sent)) {
+            if (code == ERROR_GEN_FAILURE) MarkVanished();
+            return FailWith(code);
+        }
+        done += sent;
+        if (done == count) break;
+        int timeout = hasTotal ? MsUntil(deadline) : -1;
+        if (timeout == 0) break;  // a write timeout ends the write normally, short
+        pollfd fd{DeviceFd(), POLLOUT, 0};
+        lock.unlock();
+        if (poll(&fd, 1, timeout) < 0 && errno != EINTR) return FailWithErrno();
+        lock.lock();
+    }
+    if (done) AfterWrite();
+    lock.unlock();
+    if (transferred) *transferred = done;
+    if (overlapped) {
+        overlapped->Internal = 0;
+        overlapped->InternalHigh = done;
+    }
+    if (event) event->Set();
+    return 1;
+}

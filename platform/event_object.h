@@ -1,0 +1,48 @@
+#pragma once
+// Inside the platform layer: a manual- or auto-reset event backed by an eventfd that is readable
+// exactly while the event is signalled, so waits can poll() any number of them.
+//
+// An event may carry a wait source: the device whose overlapped comm-event wait will signal it.
+// A thread that waits on such an event also watches that device (its descriptors go into the
+// same poll), so bytes that arrive complete the wait without any helper thread.
+
+#include <poll.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/kernel_object.h"
+
+class WaitSource {
+  public:
+    virtual ~WaitSource() = default;
+    // Descriptors to watch while waiting; -1 for no timeout, else milliseconds until Pump
+    // should run again even without activity.
+    virtual int AddPollFds(std::vector<pollfd>& fds) = 0;
+    // Takes in what the device has and completes the pending wait when its condition holds.
+    virtual void Pump() = 0;
+    // The device is gone and the wait can never complete.
+    virtual bool Vanished() = 0;
+};
+
+class EventObject : public KernelObject {
+  public:
+    EventObject(bool manualReset, bool initialState);
+    ~EventObject() override;
+    void Set();
+    void Reset();
+    bool IsSignalled();
+    // For auto-reset events: takes the signal if it is there.
+    bool TryConsume();
+    int Fd() const { return fd_; }
+    void SetSource(std::shared_ptr<WaitSource> source);
+    std::shared_ptr<WaitSource> Source();
+
+  private:
+    std::mutex mu_;
+    bool manualReset_;
+    bool signalled_ = false;
+    int fd_;
+    std::shared_ptr<WaitSource> source_;
+};

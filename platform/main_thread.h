@@ -1,0 +1,25 @@
+#pragma once
+// The main thread is Qt's event loop. Other threads hand it work through synchronous calls:
+// the work is queued, the loop is woken, and the caller blocks until the work has run. The
+// main thread runs queued work whenever it serves its event loop, and while it waits for a
+// thread's end (TThread::WaitFor), so such a wait never deadlocks with a blocked caller.
+
+#include <exception>
+#include <functional>
+
+class TComponent;
+
+bool IsMainThread();
+// Runs `work` on the main thread and returns when it has run; from the main thread itself it
+// runs at once. An exception from `work` reaches the caller.
+void RunOnMainThread(const std::function<void()>& work);
+// Queues `work` for the main thread without waiting.
+void PostToMainThread(std::function<void()> work);
+// Runs every queued synchronous call (main thread only); true when any ran.
+bool CheckSynchronize();
+
+// The application's global exception handler: shows an error that escaped a handler. The
+// station installs its error box; the default writes the message to standard error.
+using ApplicationExceptionHandler = std::function<void(TComponent* sender, std::exception_ptr)>;
+void SetApplicationExceptionHandler(ApplicationExceptionHandler handler);
+void HandleApplicationException(TComponent* sender, std::exception_ptr error);

@@ -1,0 +1,215 @@
+// Synchronous calls and sent messages onto Qt's main thread, and the thread class built on them.
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "platform/hidden_window.h"
+#include "platform/main_thread.h"
+#include "platform/thread.h"
+
+namespace {
+
+struct Call {
+    std::function<void()> work;
+    bool done = false;
+    std::exception_ptr error;
+    LRESULT result = 0;
+};
+
+// One queue for every synchronous call and sent message; the condition variable tells callers
+// that their call ran and tells a main thread waiting in WaitFor that work arrived or a thread
+// ended.
+struct SyncQueue {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::deque<std::shared_ptr<Call>> calls;
+};
+
+SyncQueue& Queue() {
+    static SyncQueue queue;
+    return queue;
+}
+
+thread_local Call* currentSent = nullptr;
+
+void WakeMainThread() {
+    if (auto* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+}
+
+void Complete(Call& call) {
+    auto& q = Queue();
+    {
+        std::lock_guard lock(q.mu);
+        call.done = true;
+    }
+    q.cv.notify_all();
+}
+
+// Queues the call for the main thread and blocks until it is done.
+void RunQueued(const std::shared_ptr<Call>& call) {
+    auto& q = Queue();
+    {
+        std::lock_guard lock(q.mu);
+        q.calls.push_back(call);
+    }
+    q.cv.notify_all();
+    WakeMainThread();
+    std::unique_lock lock(q.mu);
+    q.cv.wait(lock, [&] { return call->done; });
+}
+
+std::mutex handlerMutex;
+ApplicationExceptionHandler& Handler() {
+    static ApplicationExceptionHandler handler;
+    return handler;
+}
+
+}  // namespace
+
+bool IsMainThread() {
+    auto* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void RunOnMainThread(const std::function<void()>& work) {
+    if (IsMainThread()) {
+        work();
+        return;
+    }
+    auto call = std::make_shared<Call>();
+    call->work = work;
+    RunQueued(call);
+    if (call->error) std::rethrow_exception(call->error);
+}
+
+void PostToMainThread(std::function<void()> work) {
+    if (auto* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+}
+
+bool CheckSynchronize() {
+    auto& q = Queue();
+    bool ran = false;
+    for (;;) {
+        std::shared_ptr<Call> call;
+        {
+            std::lock_guard lock(q.mu);
+            if (q.calls.empty()) return ran;
+            call = std::move(q.calls.front());
+            q.calls.pop_front();
+        }
+        ran = true;
+        try {
+            call->work();
+        } catch (...) {
+            call->error = std::current_exception();
+        }
+        if (!call->done) Complete(*call);
+    }
+}
+
+void SetApplicationExceptionHandler(ApplicationExceptionHandler handler) {
+    std::lock_guard lock(handlerMutex);
+    Handler() = std::move(handler);
+}
+
+void HandleApplicationException(TComponent* sender, std::exception_ptr error) {
+    ApplicationExceptionHandler handler;
+    {
+        std::lock_guard lock(handlerMutex);
+        handler = Handler();
+    }
+    if (handler) {
+        handler(sender, error);
+        return;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "unknown error\n");
+    }
+}
+
+LRESULT THiddenWindow::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (IsMainThread()) return Dispatch(message, wParam, lParam);
+    auto call = std::make_shared<Call>();
+    Call* raw = call.get();
+    call->work = [this, raw, message, wParam, lParam] {
+        Call* outer = std::exchange(currentSent, raw);
+        LRESULT result = 0;
+        try {
+            result = Dispatch(message, wParam, lParam);
+        } catch (...) {
+            currentSent = outer;
+            throw;
+        }
+        currentSent = outer;
+        if (!raw->done) raw->result = result;
+    };
+    RunQueued(call);
+    return call->result;
+}
+
+bool InSendMessage() {
+    return currentSent != nullptr;
+}
+
+bool ReplyMessage(LRESULT result) {
+    Call* call = currentSent;
+    if (!call || call->done) return false;
+    call->result = result;
+    Complete(*call);
+    return true;
+}
+
+LRESULT DefWindowProcA(THiddenWindow*, UINT, WPARAM, LPARAM) {
+    return 0;
+}
+
+TThread::~TThread() {
+    if (thread_.joinable()) WaitFor();
+}
+
+void TThread::Start() {
+    thread_ = std::thread([this] {
+        try {
+            Execute();
+        } catch (...) {
+            // A thread body has no one to report to; it just ends.
+        }
+        auto& q = Queue();
+        {
+            std::lock_guard lock(q.mu);
+            finished_ = true;
+        }
+        q.cv.notify_all();
+    });
+}
+
+void TThread::WaitFor() {
+    if (!thread_.joinable()) return;
+    if (IsMainThread()) {
+        auto& q = Queue();
+        for (;;) {
+            CheckSynchronize();
+            std::unique_lock lock(q.mu);
+            if (finished_) break;
+            q.cv.wait(lock, [&] { return finished_.load() || !q.calls.empty(); });
+        }
+    }
+    thread_.join();
+}
+
+void TThread::Synchronize(const std::function<void()>& work) {
+    RunOnMainThread(work);
+}

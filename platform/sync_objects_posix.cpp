@@ -1,0 +1,172 @@
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "platform/event_object.h"
+#include "platform/last_error.h"
+#include "platform/sync_objects.h"
+
+EventObject::EventObject(bool manualReset, bool initialState)
+    : manualReset_(manualReset), fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    if (initialState) Set();
+}
+
+EventObject::~EventObject() {
+    if (fd_ >= 0) close(fd_);
+}
+
+void EventObject::Set() {
+    std::lock_guard lock(mu_);
+    if (signalled_) return;
+    signalled_ = true;
+    std::uint64_t one = 1;
+    (void)!write(fd_, &one, sizeof one);
+}
+
+void EventObject::Reset() {
+    std::lock_guard lock(mu_);
+    if (!signalled_) return;
+    signalled_ = false;
+    std::uint64_t value;
+    (void)!read(fd_, &value, sizeof value);
+}
+
+bool EventObject::IsSignalled() {
+    std::lock_guard lock(mu_);
+    return signalled_;
+}
+
+bool EventObject::TryConsume() {
+    std::lock_guard lock(mu_);
+    if (!signalled_) return false;
+    if (!manualReset_) {
+        signalled_ = false;
+        std::uint64_t value;
+        (void)!read(fd_, &value, sizeof value);
+    }
+    return true;
+}
+
+void EventObject::SetSource(std::shared_ptr<WaitSource> source) {
+    std::lock_guard lock(mu_);
+    source_ = std::move(source);
+}
+
+std::shared_ptr<WaitSource> EventObject::Source() {
+    std::lock_guard lock(mu_);
+    return source_;
+}
+
+HANDLE CreateEventA(void*, BOOL manualReset, BOOL initialState, const char*) {
+    auto event = std::make_shared<EventObject>(manualReset != 0, initialState != 0);
+    if (event->Fd() < 0) {
+        FailWithErrno();
+        return nullptr;
+    }
+    return RegisterObject(event);
+}
+
+BOOL SetEvent(HANDLE handle) {
+    auto event = LookupAs<EventObject>(handle);
+    if (!event) return FailWith(ERROR_INVALID_HANDLE);
+    event->Set();
+    return 1;
+}
+
+BOOL ResetEvent(HANDLE handle) {
+    auto event = LookupAs<EventObject>(handle);
+    if (!event) return FailWith(ERROR_INVALID_HANDLE);
+    event->Reset();
+    return 1;
+}
+
+BOOL CloseHandle(HANDLE handle) {
+    auto object = UnregisterObject(handle);
+    if (!object) return FailWith(ERROR_INVALID_HANDLE);
+    object->OnClose();
+    return 1;
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds to pass to poll(): the earlier of the caller's deadline and a source's pump time.
+int PollTimeout(bool infinite, Clock::time_point deadline, int sourceTimeout) {
+    int timeout = -1;
+    if (!infinite) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        timeout = static_cast<int>(left < 0 ? 0 : left);
+    }
+    if (sourceTimeout >= 0 && (timeout < 0 || sourceTimeout < timeout)) timeout = sourceTimeout;
+    return timeout;
+}
+
+}  // namespace
+
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds) {
+    if (count == 0 || waitAll) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    std::vector<std::shared_ptr<EventObject>> events;
+    for (DWORD i = 0; i < count; ++i) {
+        auto event = LookupAs<EventObject>(handles[i]);
+        if (!event) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+        events.push_back(std::move(event));
+    }
+    const bool infinite = milliseconds == INFINITE;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(infinite ? 0 : milliseconds);
+    std::vector<pollfd> fds;
+    std::vector<std::shared_ptr<WaitSource>> sources;
+    for (;;) {
+        for (DWORD i = 0; i < count; ++i)
+            if (events[i]->TryConsume()) return WAIT_OBJECT_0 + i;
+        fds.clear();
+        sources.clear();
+        int sourceTimeout = -1;
+        for (auto& event : events) {
+            fds.push_back({event->Fd(), POLLIN, 0});
+            if (auto source = event->Source()) {
+                if (source->Vanished()) {
+                    SetLastError(ERROR_GEN_FAILURE);
+                    return WAIT_FAILED;
+                }
+                int t = source->AddPollFds(fds);
+                if (t >= 0 && (sourceTimeout < 0 || t < sourceTimeout)) sourceTimeout = t;
+                sources.push_back(std::move(source));
+            }
+        }
+        int timeout = PollTimeout(infinite, deadline, sourceTimeout);
+        if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
+            FailWithErrno();
+            return WAIT_FAILED;
+        }
+        for (auto& source : sources) source->Pump();
+        if (!infinite && Clock::now() >= deadline) {
+            for (DWORD i = 0; i < count; ++i)
+                if (events[i]->TryConsume()) return WAIT_OBJECT_0 + i;
+            return WAIT_TIMEOUT;
+        }
+    }
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+    return WaitForMultipleObjects(1, &handle, 0, milliseconds);
+}
+
+void Sleep(DWORD milliseconds) {
+    if (milliseconds == 0)
+        std::this_thread::yield();
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}

@@ -1,0 +1,170 @@
+#include "platform/virtual_comm.h"
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "platform/last_error.h"
+
+namespace {
+struct Registry {
+    std::mutex mu;
+    std::map<std::string, std::shared_ptr<VirtualComDevice>, std::less<>> devices;
+};
+Registry& Devices() {
+    static Registry registry;
+    return registry;
+}
+}  // namespace
+
+std::shared_ptr<VirtualComDevice> VirtualComDevice::Register(const std::string& name) {
+    auto device = std::make_shared<VirtualComDevice>();
+    auto& r = Devices();
+    std::lock_guard lock(r.mu);
+    r.devices[name] = device;
+    return device;
+}
+
+void VirtualComDevice::Unregister(const std::string& name) {
+    auto& r = Devices();
+    std::lock_guard lock(r.mu);
+    r.devices.erase(name);
+}
+
+std::shared_ptr<VirtualComDevice> VirtualComDevice::Find(std::string_view name) {
+    auto& r = Devices();
+    std::lock_guard lock(r.mu);
+    auto it = r.devices.find(name);
+    return it == r.devices.end() ? nullptr : it->second;
+}
+
+HANDLE VirtualComDevice::Open() {
+    {
+        std::lock_guard lock(mu_);
+        if (openError_) {
+            SetLastError(openError_);
+            return INVALID_HANDLE_VALUE;
+        }
+        if (open_) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return INVALID_HANDLE_VALUE;
+        }
+        auto keep = injected_;  // failures chosen before the open stay in force
+        ResetState();
+        injected_ = keep;
+        written_.clear();
+        open_ = true;
+    }
+    return RegisterObject(shared_from_this());
+}
+
+bool VirtualComDevice::IsOpen() {
+    std::lock_guard lock(mu_);
+    return open_;
+}
+
+void VirtualComDevice::Feed(std::string_view bytes) {
+    std::lock_guard lock(mu_);
+    for (char c : bytes) ArriveByte(static_cast<BYTE>(c));
+    WakeReaders();
+}
+
+void VirtualComDevice::FeedWithError(char byte, DWORD errorBit) {
+    std::lock_guard lock(mu_);
+    ArriveError(errorBit);
+    ArriveByte(static_cast<BYTE>(byte), (errorBit & CE_RXPARITY) != 0);
+    WakeReaders();
+}
+
+void VirtualComDevice::RaiseLineError(DWORD errorBits) {
+    std::lock_guard lock(mu_);
+    ArriveError(errorBits);
+}
+
+void VirtualComDevice::RaiseBreak() {
+    RaiseLineError(CE_BREAK);
+}
+
+void VirtualComDevice::Ring() {
+    std::lock_guard lock(mu_);
+    ArriveEvents(EV_RING);
+}
+
+void VirtualComDevice::SetModemLines(DWORD status) {
+    std::lock_guard lock(mu_);
+    DWORD changed = modem_ ^ status;
+    modem_ = status;
+    DWORD events = 0;
+    if (changed & MS_CTS_ON) events |= EV_CTS;
+    if (changed & MS_DSR_ON) events |= EV_DSR;
+    if (changed & MS_RLSD_ON) events |= EV_RLSD;
+    if (changed & status & MS_RING_ON) events |= EV_RING;
+    ArriveEvents(events);
+}
+
+void VirtualComDevice::Vanish() {
+    std::lock_guard lock(mu_);
+    MarkVanished();
+}
+
+std::string VirtualComDevice::TakeWritten() {
+    std::lock_guard lock(mu_);
+    return std::exchange(written_, {});
+}
+
+void VirtualComDevice::FailCall(CommCall call, DWORD code) {
+    std::lock_guard lock(mu_);
+    injected_[static_cast<size_t>(call)] = code;
+}
+
+void VirtualComDevice::FailOpen(DWORD code) {
+    std::lock_guard lock(mu_);
+    openError_ = code;
+}
+
+void VirtualComDevice::RefuseBaudRate(DWORD baud, DWORD code) {
+    std::lock_guard lock(mu_);
+    refusedBaud_ = baud;
+    refusedCode_ = code;
+}
+
+DCB VirtualComDevice::LastState() {
+    std::lock_guard lock(mu_);
+    return dcb_;
+}
+
+COMMTIMEOUTS VirtualComDevice::LastTimeouts() {
+    std::lock_guard lock(mu_);
+    return timeouts_;
+}
+
+DWORD VirtualComDevice::InQueueSize() {
+    std::lock_guard lock(mu_);
+    return inQueue_;
+}
+
+DWORD VirtualComDevice::OutQueueSize() {
+    std::lock_guard lock(mu_);
+    return outQueue_;
+}
+
+DWORD VirtualComDevice::Mask() {
+    std::lock_guard lock(mu_);
+    return mask_;
+}
+
+DWORD VirtualComDevice::ApplyState(const DCB& dcb) {
+    if (refusedCode_ && dcb.BaudRate == refusedBaud_) return refusedCode_;
+    return 0;
+}
+
+DWORD VirtualComDevice::SendBytes(const BYTE* data, DWORD count, DWORD* sent) {
+    written_.append(reinterpret_cast<const char*>(data), count);
+    *sent = count;
+    return 0;
+}
+
+DWORD VirtualComDevice::ReadModem(DWORD* status) {
+    *status = modem_;
+    return 0;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// In-memory communication devices for tests: registered under a port name, opened by
+// CreateFileA like a real device, and driven from the test: feed received bytes, read what was
+// written, raise line errors, breaks, rings and modem-line changes, make a call fail.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/comm_device.h"
+
+class VirtualComDevice : public CommDevice {
+  public:
+    // Registers a device under `name` (the port name after "\\.\"); replaces an earlier one.
+    static std::shared_ptr<VirtualComDevice> Register(const std::string& name);
+    static void Unregister(const std::string& name);
+    static std::shared_ptr<VirtualComDevice> Find(std::string_view name);
+
+    // Opening, as CreateFileA does it: fails with ERROR_ACCESS_DENIED while open.
+    HANDLE Open();
+    bool IsOpen();
+
+    void Feed(std::string_view bytes);
+    // Bytes received with a parity or framing error (CE_RXPARITY / CE_FRAME).
+    void FeedWithError(char byte, DWORD errorBit);
+    void RaiseLineError(DWORD errorBits);
+    void RaiseBreak();
+    void Ring();
+    // Sets the modem input lines (MS_* bits); changed lines raise their events.
+    void SetModemLines(DWORD status);
+    void Vanish();
+    std::string TakeWritten();
+
+    // Makes a call fail with `code` until cleared with 0. Opening fails with FailOpen.
+    void FailCall(CommCall call, DWORD code);
+    void FailOpen(DWORD code);
+    // Refuses a speed in SetCommState with `code`.
+    void RefuseBaudRate(DWORD baud, DWORD code);
+
+    DCB LastState();
+    COMMTIMEOUTS LastTimeouts();
+    DWORD InQueueSize();
+    DWORD OutQueueSize();
+    DWORD Mask();
+
+  protected:
+    DWORD ApplyState(const DCB& dcb) override;
+    void TakeInput() override {}
+    DWORD SendBytes(const BYTE* data, DWORD count, DWORD* sent) override;
+    DWORD ReadModem(DWORD* status) override;
+    DWORD FlushDevice(DWORD) override { return 0; }
+    void ReleaseDevice() override { open_ = false; }
+
+  private:
+    bool open_ = false;
+    DWORD openError_ = 0;
+    DWORD modem_ = 0;
+    DWORD refusedBaud_ = 0;
+    DWORD refusedCode_ = 0;
+    std::string written_;
+};

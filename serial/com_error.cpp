@@ -1,0 +1,47 @@
+#include "serial/com_error.h"
+
+#include <array>
+
+namespace {
+
+// Filled once when the module starts, released when it ends.
+const std::array<std::string, kComErrorCount + 1> kMessages = {
+    "",
+    "Unable to open com port",
+    "WriteFile function failed",
+    "ReadFile function failed",
+    "Invalid Async parameter",
+    "PurgeComm function failed",
+    "Unable to get async status",
+    "SetCommState function failed",
+    "SetCommTimeouts failed",
+    "SetupComm function failed",
+    "ClearCommError function failed",
+    "GetCommModemStatus function failed",
+    "EscapeCommFunction function failed",
+    "TransmitCommChar function failed",
+    "Cannot set property while connected",
+    "EnumPorts function failed",
+    "Failed to store settings",
+    "Failed to load settings",
+    "Link (un)registration failed",
+    "Cannot change led state if ComPort is selected",
+    "Cannot wait for event if event thread is created",
+    "WaitForEvent method failed",
+    "A component is linked to OnRxBuf event",
+    "Registry error",
+    "Port Not Open"};
+
+}  // namespace
+
+const std::string& ComErrorMessage(int code) {
+    return code >= 1 && code <= kComErrorCount ? kMessages[code] : kMessages[0];
+}
+
+EComPort::EComPort(int code, std::int32_t osCode)
+    : std::runtime_error(ComErrorMessage(code) + " (Error: " + std::to_string(osCode) + ")"),
+      osError_(osCode),
+      portError_(code) {}
+
+EComPort::EComPort(int code)
+    : std::runtime_error(ComErrorMessage(code)), osError_(-1), portError_(code) {}

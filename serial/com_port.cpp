@@ -1,0 +1,280 @@
+// TCustomComPort: lifecycle, settings, device configuration and error reporting.
+
+#include "serial/com_port.h"
+
+#include "platform/comm.h"
+#include "platform/hidden_window.h"
+#include "platform/last_error.h"
+#include "platform/main_thread.h"
+#include "platform/sync_objects.h"
+#include "serial/com_thread.h"
+
+TCustomComPort::TCustomComPort(TComponent* owner)
+    : TComponent(owner),
+      buffer_(std::make_unique<TComBuffer>()),
+      parity_(std::make_unique<TComParity>()),
+      timeouts_(std::make_unique<TComTimeouts>()),
+      flowControl_(std::make_unique<TComFlowControl>()) {
+    parity_->SetComPort(this);
+    flowControl_->SetComPort(this);
+    timeouts_->SetComPort(this);
+    buffer_->SetComPort(this);
+}
+
+TCustomComPort::~TCustomComPort() {
+    // A destructor cannot pass an error on; one from closing is shown like any other.
+    try {
+        ClosePort();
+    } catch (...) {
+        HandleApplicationException(this, std::current_exception());
+    }
+    NotifyFreeing();  // linked components detach while the link list still exists
+}
+
+void TCustomComPort::OpenPort() {
+    if (connected_) return;
+    ProcessBeforeOpen();
+    OpenDevice();
+    connected_ = true;
+    try {
+        ConfigureDevice();
+    } catch (...) {
+        CloseDevice();
+        connected_ = false;
+        throw;
+    }
+    if (events_.Empty()) {
+        threadCreated_ = false;
+    } else {
+        CreateEventThread();
+    }
+    ProcessAfterOpen();
+}
+
+void TCustomComPort::CreateEventThread() {
+    if (syncMethod_ == smWindowSync)
+        window_ =
+            std::make_unique<THiddenWindow>([this](UINT message, WPARAM wParam, LPARAM lParam) {
+                return SyncWindowProc(message, wParam, lParam);
+            });
+    thread_ = std::make_unique<TComThread>(this);
+    threadCreated_ = true;
+}
+
+void TCustomComPort::ClosePort() {
+    if (!connected_) return;
+    ProcessBeforeClose();
+    CancelRequests();
+    if (threadCreated_) DestroyEventThread();
+    CloseDevice();
+    connected_ = false;
+    ProcessAfterClose();
+}
+
+void TCustomComPort::DestroyEventThread() {
+    thread_.reset();  // stops the thread and waits, serving its pending hand-over
+    threadCreated_ = false;
+    if (syncMethod_ == smWindowSync) window_.reset();
+}
+
+void TCustomComPort::SetConnected(bool value) {
+    if (Loading()) {
+        connectedWhileLoading_ = value;
+        return;
+    }
+    if (value)
+        OpenPort();
+    else
+        ClosePort();
+}
+
+void TCustomComPort::Loaded() {
+    if (!connectedWhileLoading_) return;
+    connectedWhileLoading_ = false;
+    connected_ = false;
+    try {
+        OpenPort();
+    } catch (...) {
+        HandleApplicationException(this, std::current_exception());
+    }
+}
+
+void TCustomComPort::OpenDevice() {
+    const std::string name = "\\\\.\\" + port_;
+    handle_ = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_OVERLAPPED, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) ReportPortError(CE_OpenFailed + 1, GetLastError());
+}
+
+void TCustomComPort::CloseDevice() {
+    if (handle_ != INVALID_HANDLE_VALUE && CloseHandle(handle_)) handle_ = INVALID_HANDLE_VALUE;
+}
+
+void TCustomComPort::ConfigureDevice() {
+    ApplyBufferSizes();
+    ApplyLineSettings();
+    ApplyTimeoutSettings();
+}
+
+bool TCustomComPort::CanApply() const {
+    return connected_ && !Loading();
+}
+
+void TCustomComPort::ApplyLineSettings() {
+    if (!CanApply()) return;
+    const bool replace = parity_->Check() && parity_->Replace();
+    DCB dcb{};
+    dcb.DCBlength = 28;
+    dcb.BaudRate =
+        baudRate_ == brCustom ? static_cast<DWORD>(customBaudRate_) : BaudRateValue(baudRate_);
+    DWORD flags = DCB_BINARY;
+    if (parity_->Check()) flags |= DCB_PARITY;
+    if (flowControl_->OutCTSFlow()) flags |= DCB_OUTX_CTS_FLOW;
+    if (flowControl_->OutDSRFlow()) flags |= DCB_OUTX_DSR_FLOW;
+    flags |= DTRControlFlags(flowControl_->ControlDTR());
+    if (flowControl_->DSRSensitivity()) flags |= DCB_DSR_SENSITIVITY;
+    if (flowControl_->TxContinueOnXoff()) flags |= DCB_TX_CONTINUE_ON_XOFF;
+    if (flowControl_->XonXoffOut()) flags |= DCB_OUTX;
+    if (flowControl_->XonXoffIn()) flags |= DCB_INX;
+    if (replace) flags |= DCB_ERROR_CHAR;
+    if (discardNull_) flags |= DCB_NULL;
+    flags |= RTSControlFlags(flowControl_->ControlRTS());
+    dcb.Flags = flags;
+    dcb.XonLim = dcb.XoffLim = static_cast<WORD>(buffer_->InputSize() / 4);
+    dcb.ByteSize = DataBitsValue(dataBits_);
+    dcb.Parity = ParityValue(parity_->Bits());
+    dcb.StopBits = StopBitsValue(stopBits_);
+    dcb.XonChar = flowControl_->XonChar();
+    dcb.XoffChar = flowControl_->XoffChar();
+    dcb.ErrorChar = replace ? parity_->ReplaceChar() : 0;
+    dcb.EvtChar = eventChar_;
+    if (!SetCommState(handle_, &dcb)) ReportPortError(CE_SetStateFailed + 1, GetLastError());
+}
+
+void TCustomComPort::ApplyTimeoutSettings() {
+    if (!CanApply()) return;
+    COMMTIMEOUTS t{
+        OsTimeout(timeouts_->ReadInterval()), OsTimeout(timeouts_->ReadTotalMultiplier()),
+        OsTimeout(timeouts_->ReadTotalConstant()), OsTimeout(timeouts_->WriteTotalMultiplier()),
+        OsTimeout(timeouts_->WriteTotalConstant())};
+    if (!SetCommTimeouts(handle_, &t)) ReportPortError(CE_TimeoutsFailed + 1, GetLastError());
+}
+
+void TCustomComPort::ApplyBufferSizes() {
+    if (!CanApply()) return;
+    if (!SetupComm(handle_, static_cast<DWORD>(buffer_->InputSize()),
+                   static_cast<DWORD>(buffer_->OutputSize())))
+        ReportPortError(CE_SetupComFailed + 1, GetLastError());
+}
+
+std::int32_t TCustomComPort::ReceivedCount() {
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!ClearCommError(handle_, &errors, &status))
+        ReportPortError(CE_ClearComFailed + 1, GetLastError());
+    return static_cast<std::int32_t>(status.cbInQue);
+}
+
+TComErrors TCustomComPort::TakeLineErrors() {
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!ClearCommError(handle_, &errors, &status))
+        ReportPortError(CE_ClearComFailed + 1, GetLastError());
+    TComErrors result;
+    for (int e = ceFrame; e <= ceTxFull; ++e) {
+        auto error = static_cast<TComError>(e);
+        if (error == ceRxParity && !parity_->Check()) continue;
+        if (errors & ComErrorBit(error)) result.Include(error);
+    }
+    return result;
+}
+
+TModemSignals TCustomComPort::ModemSignals() {
+    DWORD status = 0;
+    if (!GetCommModemStatus(handle_, &status))
+        ReportPortError(CE_ModemStatFailed + 1, GetLastError());
+    TModemSignals result;
+    for (int s = sgCTS; s <= sgRLSD; ++s)
+        if (status & ModemSignalBit(static_cast<TModemSignal>(s)))
+            result.Include(static_cast<TModemSignal>(s));
+    return result;
+}
+
+void TCustomComPort::ReportPortError(std::uint16_t code, std::int64_t winError) {
+    if (!OnException) {
+        if (winError > 0) throw EComPort(code, static_cast<std::int32_t>(winError));
+        throw EComPort(code);
+    }
+    std::string winMessage;
+    if (winError > 0) winMessage = SysErrorMessage(GetLastError());
+    OnException(this, static_cast<TComExceptions>(code - 1), ComErrorMessage(code), winError,
+                winMessage);
+}
+
+// Setting a property.
+
+template <typename T>
+void TCustomComPort::SetLineSetting(T& field, T value) {
+    if (field == value) return;
+    field = value;
+    ApplyLineSettings();
+}
+
+void TCustomComPort::SetBaudRate(TBaudRate value) {
+    SetLineSetting(baudRate_, value);
+}
+void TCustomComPort::SetCustomBaudRate(std::int32_t value) {
+    SetLineSetting(customBaudRate_, value);
+}
+void TCustomComPort::SetStopBits(TStopBits value) {
+    SetLineSetting(stopBits_, value);
+}
+void TCustomComPort::SetDataBits(TDataBits value) {
+    SetLineSetting(dataBits_, value);
+}
+void TCustomComPort::SetDiscardNull(bool value) {
+    SetLineSetting(discardNull_, value);
+}
+void TCustomComPort::SetEventChar(char value) {
+    SetLineSetting(eventChar_, value);
+}
+
+void TCustomComPort::SetPort(const std::string& value) {
+    if (port_ == value) return;
+    port_ = value;
+    if (connected_ && !Loading()) {
+        ClosePort();
+        OpenPort();
+    }
+}
+
+void TCustomComPort::SetSyncMethod(TSyncMethod value) {
+    if (value == syncMethod_) return;
+    if (connected_ && !Loading()) {
+        ReportPortError(CE_ConnChangeProp + 1, 0);
+        return;
+    }
+    syncMethod_ = value;
+}
+
+void TCustomComPort::SetTriggersOnRxChar(bool value) {
+    if (hasLink_) ReportPortError(CE_HasLink + 1, 0);
+    triggersOnRxChar_ = value;
+}
+
+void TCustomComPort::SetBuffer(const TComBuffer& value) {
+    buffer_->Assign(value);
+    ApplyBufferSizes();
+}
+void TCustomComPort::SetParity(const TComParity& value) {
+    parity_->Assign(value);
+    ApplyLineSettings();
+}
+void TCustomComPort::SetTimeouts(const TComTimeouts& value) {
+    timeouts_->Assign(value);
+    ApplyTimeoutSettings();
+}
+void TCustomComPort::SetFlowControl(const TComFlowControl& value) {
+    flowControl_->Assign(value);
+    ApplyLineSettings();
+}

@@ -1,0 +1,288 @@
+// TCustomComPort: event dispatch, links and their broadcasts.
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/hidden_window.h"
+#include "platform/main_thread.h"
+#include "serial/com_port.h"
+#include "serial/com_thread.h"
+
+void TCustomComPort::AttachLink(TComLink* link) {
+    if (std::find(links_.begin(), links_.end(), link) != links_.end())
+        ReportPortError(CE_RegFailed + 1, 0);
+    else
+        links_.push_back(link);
+    hasLink_ = std::any_of(links_.begin(), links_.end(),
+                           [](TComLink* l) { return static_cast<bool>(l->RxBytesHandler); });
+}
+
+void TCustomComPort::DetachLink(TComLink* link) {
+    auto it = std::find(links_.begin(), links_.end(), link);
+    if (it == links_.end())
+        ReportPortError(CE_RegFailed + 1, 0);
+    else
+        links_.erase(it);
+    hasLink_ = std::any_of(links_.begin(), links_.end(),
+                           [](TComLink* l) { return static_cast<bool>(l->RxBytesHandler); });
+}
+
+namespace {
+const TComSignalEvent* SignalSlot(const TComLink& link, TLinkNotice kind) {
+    switch (kind) {
+        case lnConnection:
+            return &link.ConnectionHandler;
+        case lnCTS:
+            return &link.CTSHandler;
+        case lnDSR:
+            return &link.DSRHandler;
+        case lnRLSD:
+            return &link.RLSDHandler;
+        case lnRxActivity:
+            return &link.RxActivityHandler;
+        case lnTxActivity:
+            return &link.TxActivityHandler;
+        default:
+            return nullptr;
+    }
+}
+const TNotifyEvent* EventSlot(const TComLink& link, TLinkNotice kind) {
+    switch (kind) {
+        case lnRing:
+            return &link.RingHandler;
+        case lnTxEmpty:
+            return &link.TxEmptyHandler;
+        case lnRxFlag:
+            return &link.RxFlagHandler;
+        default:
+            return nullptr;
+    }
+}
+}  // namespace
+
+// The visits take the count first; a handler that detaches a link cuts the visit short rather
+// than reading past the list.
+void TCustomComPort::BroadcastLinkSignal(TLinkNotice kind, bool onOff) {
+    const size_t count = links_.size();
+    for (size_t i = 0; i < count && i < links_.size(); ++i)
+        if (auto* slot = SignalSlot(*links_[i], kind); slot && *slot) (*slot)(this, onOff);
+}
+
+void TCustomComPort::BroadcastLinkEvent(TLinkNotice kind) {
+    const size_t count = links_.size();
+    for (size_t i = 0; i < count && i < links_.size(); ++i)
+        if (auto* slot = EventSlot(*links_[i], kind); slot && *slot) (*slot)(this);
+}
+
+void TCustomComPort::BroadcastTxBytes(const char* buffer, std::int32_t count) {
+    const size_t n = links_.size();
+    for (size_t i = 0; i < n && i < links_.size(); ++i)
+        if (links_[i]->TxBytesHandler) links_[i]->TxBytesHandler(this, buffer, count);
+}
+
+void TCustomComPort::DeliverEvents(TComEvents events) {
+    for (TComEvent event : kDeliveryOrder) {
+        if (!events.Contains(event)) continue;
+        switch (event) {
+            case evError:
+                ProcessError();
+                break;
+            case evRxChar:
+                ProcessRxChar();
+                break;
+            case evTxEmpty:
+                ProcessTxEmpty();
+                break;
+            case evBreak:
+                ProcessBreak();
+                break;
+            case evRing:
+                ProcessRing();
+                break;
+            case evCTS:
+                ProcessCTSChange();
+                break;
+            case evDSR:
+                ProcessDSRChange();
+                break;
+            case evRxFlag:
+                ProcessRxFlag();
+                break;
+            case evRLSD:
+                ProcessRLSDChange();
+                break;
+            case evRx80Full:
+                ProcessRx80Full();
+                break;
+        }
+    }
+}
+
+std::intptr_t TCustomComPort::SyncWindowProc(std::uint32_t message, std::uintptr_t wParam,
+                                             std::intptr_t lParam) {
+    if (message != WM_COMEVENT) return DefWindowProcA(window_.get(), message, wParam, lParam);
+    try {
+        if (InSendMessage()) ReplyMessage(0);
+        if (connected_) {
+            for (TComEvent event : kDeliveryOrder)
+                if (ComEventBit(event) == wParam) DeliverEvents(TComEvents{event});
+        }
+    } catch (...) {
+        HandleApplicationException(this, std::current_exception());
+    }
+    return 0;
+}
+
+void TCustomComPort::ProcessRxChar() {
+    std::int32_t count = ReceivedCount();
+    if (count > 0) BroadcastLinkSignal(lnRxActivity, true);
+    if (count > 0 && !TriggersOnRxChar()) {
+        // The block lives for this event only; it is released on every way out.
+        std::vector<char> block;
+        bool read = false;
+        auto readOnce = [&] {
+            read = true;
+            block.resize(static_cast<size_t>(count));
+            ReadBytes(block.data(), count);
+            FireRxBuf(block.data(), count);
+        };
+        const size_t links = links_.size();
+        for (size_t i = 0; i < links && i < links_.size(); ++i) {
+            TComLink* link = links_[i];
+            if (!link->RxBytesHandler) continue;
+            if (!read) readOnce();
+            link->RxBytesHandler(this, block.data(), count);
+        }
+        if (!read && !triggersOnRxChar_) readOnce();
+        if (read) count = 0;
+    }
+    if (count > 0) FireRxChar(count);
+}
+
+void TCustomComPort::ProcessTxEmpty() {
+    BroadcastLinkSignal(lnTxActivity, false);
+    BroadcastLinkEvent(lnTxEmpty);
+    FireTxEmpty();
+}
+
+void TCustomComPort::ProcessRxFlag() {
+    BroadcastLinkEvent(lnRxFlag);
+    FireRxFlag();
+}
+
+void TCustomComPort::ProcessRing() {
+    BroadcastLinkEvent(lnRing);
+    FireRing();
+}
+
+void TCustomComPort::ProcessBreak() {
+    FireBreak();
+}
+
+void TCustomComPort::ProcessCTSChange() {
+    bool on = ModemSignals().Contains(sgCTS);
+    BroadcastLinkSignal(lnCTS, on);
+    FireCTSChange(on);
+}
+
+void TCustomComPort::ProcessDSRChange() {
+    bool on = ModemSignals().Contains(sgDSR);
+    BroadcastLinkSignal(lnDSR, on);
+    FireDSRChange(on);
+}
+
+void TCustomComPort::ProcessRLSDChange() {
+    bool on = ModemSignals().Contains(sgRLSD);
+    BroadcastLinkSignal(lnRLSD, on);
+    FireRLSDChange(on);
+}
+
+void TCustomComPort::ProcessError() {
+    TComErrors errors = TakeLineErrors();
+    if (!errors.Empty()) FireError(errors);
+}
+
+void TCustomComPort::ProcessRx80Full() {
+    FireRx80Full();
+}
+
+void TCustomComPort::ProcessBeforeOpen() {
+    FireBeforeOpen();
+}
+
+void TCustomComPort::ProcessAfterOpen() {
+    BroadcastLinkSignal(lnConnection, true);
+    FireAfterOpen();
+    ReportModemLines(true);
+}
+
+void TCustomComPort::ProcessBeforeClose() {
+    ReportModemLines(false);
+    FireBeforeClose();
+}
+
+void TCustomComPort::ProcessAfterClose() {
+    BroadcastLinkSignal(lnConnection, false);
+    FireAfterClose();
+}
+
+void TCustomComPort::ReportModemLines(bool open) {
+    if (open) {
+        ProcessCTSChange();
+        ProcessDSRChange();
+        ProcessRLSDChange();
+        return;
+    }
+    BroadcastLinkSignal(lnCTS, false);
+    BroadcastLinkSignal(lnDSR, false);
+    BroadcastLinkSignal(lnRLSD, false);
+    FireCTSChange(false);
+    FireDSRChange(false);
+    FireRLSDChange(false);
+}
+
+void TCustomComPort::FireAfterClose() {
+    if (OnAfterClose) OnAfterClose(this);
+}
+void TCustomComPort::FireAfterOpen() {
+    if (OnAfterOpen) OnAfterOpen(this);
+}
+void TCustomComPort::FireBeforeClose() {
+    if (OnBeforeClose) OnBeforeClose(this);
+}
+void TCustomComPort::FireBeforeOpen() {
+    if (OnBeforeOpen) OnBeforeOpen(this);
+}
+void TCustomComPort::FireRxChar(std::int32_t count) {
+    if (OnRxChar) OnRxChar(this, count);
+}
+void TCustomComPort::FireRxBuf(const char* buffer, std::int32_t count) {
+    if (OnRxBuf) OnRxBuf(this, buffer, count);
+}
+void TCustomComPort::FireTxEmpty() {
+    if (OnTxEmpty) OnTxEmpty(this);
+}
+void TCustomComPort::FireBreak() {
+    if (OnBreak) OnBreak(this);
+}
+void TCustomComPort::FireRing() {
+    if (OnRing) OnRing(this);
+}
+void TCustomComPort::FireRxFlag() {
+    if (OnRxFlag) OnRxFlag(this);
+}
+void TCustomComPort::FireCTSChange(bool onOff) {
+    if (OnCTSChange) OnCTSChange(this, onOff);
+}
+void TCustomComPort::FireDSRChange(bool onOff) {
+    if (OnDSRChange) OnDSRChange(this, onOff);
+}
+void TCustomComPort::FireError(TComErrors errors) {
+    if (OnError) OnError(this, errors);
+}
+void TCustomComPort::FireRLSDChange(bool onOff) {
+    if (OnRLSDChange) OnRLSDChange(this, onOff);
+}
+void TCustomComPort::FireRx80Full() {
+    if (OnRx80Full) OnRx80Full(this);
+}

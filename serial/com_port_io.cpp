@@ -1,0 +1,122 @@
+// TCustomComPort: overlapped reads and writes through caller-owned requests.
+
+#include <cstring>
+
+#include "platform/comm.h"
+#include "platform/last_error.h"
+#include "platform/sync_objects.h"
+#include "serial/com_port.h"
+
+namespace {
+bool Started(BOOL ok) {
+    return ok || GetLastError() == ERROR_IO_PENDING;
+}
+}  // namespace
+
+TPortRequest* TCustomComPort::NewRequest() {
+    auto* request = new TPortRequest;
+    request->Overlapped.hEvent = CreateEventA(nullptr, 1, 1, nullptr);
+    return request;
+}
+
+void TCustomComPort::DisposeRequest(TPortRequest*& request) {
+    if (!request) return;
+    CloseHandle(request->Overlapped.hEvent);
+    delete[] request->Data;
+    delete request;
+    request = nullptr;
+}
+
+std::int32_t TCustomComPort::StartWrite(const void* buffer, std::int32_t count,
+                                        TPortRequest* request) {
+    if (!request) {
+        ReportPortError(CE_InvalidAsync + 1, 0);
+        return 0;  // nothing to write with, even when a handler took the error
+    }
+    if (handle_ == INVALID_HANDLE_VALUE) ReportPortError(CEPortNotOpen + 1, -24);
+    request->Kind = rqWrite;
+    delete[] request->Data;
+    request->Data = nullptr;
+    request->Size = 0;
+    if (count > 0) {
+        request->Data = new char[count];
+        std::memcpy(request->Data, buffer, count);
+        request->Size = count;
+    }
+    DWORD written = 0;
+    if (!Started(WriteFile(handle_, buffer, static_cast<DWORD>(count < 0 ? 0 : count), &written,
+                           &request->Overlapped)))
+        ReportPortError(CE_WriteFailed + 1, GetLastError());
+    BroadcastLinkSignal(lnTxActivity, true);
+    return static_cast<std::int32_t>(written);
+}
+
+std::int32_t TCustomComPort::StartWriteText(const std::string& text, TPortRequest* request) {
+    if (text.empty()) return 0;
+    return StartWrite(text.data(), static_cast<std::int32_t>(text.size()), request);
+}
+
+std::int32_t TCustomComPort::WriteText(const std::string& text) {
+    TPortRequest* request = NewRequest();
+    try {
+        StartWriteText(text, request);
+        std::int32_t result = FinishRequest(request);
+        DisposeRequest(request);
+        return result;
+    } catch (...) {
+        DisposeRequest(request);
+        throw;
+    }
+}
+
+std::int32_t TCustomComPort::StartRead(void* buffer, std::int32_t count, TPortRequest* request) {
+    if (!request) {
+        ReportPortError(CE_InvalidAsync + 1, 0);
+        return 0;
+    }
+    request->Kind = rqRead;
+    if (handle_ == INVALID_HANDLE_VALUE) ReportPortError(CEPortNotOpen + 1, -24);
+    DWORD read = 0;
+    if (!Started(ReadFile(handle_, buffer, static_cast<DWORD>(count < 0 ? 0 : count), &read,
+                          &request->Overlapped)))
+        ReportPortError(CE_ReadFailed + 1, GetLastError());
+    return static_cast<std::int32_t>(read);
+}
+
+std::int32_t TCustomComPort::ReadBytes(void* buffer, std::int32_t count) {
+    TPortRequest* request = NewRequest();
+    try {
+        StartRead(buffer, count, request);
+        std::int32_t result = FinishRequest(request);
+        DisposeRequest(request);
+        return result;
+    } catch (...) {
+        DisposeRequest(request);
+        throw;
+    }
+}
+
+std::int32_t TCustomComPort::FinishRequest(TPortRequest* request) {
+    if (!request) {
+        ReportPortError(CE_InvalidAsync + 1, 0);
+        return 0;
+    }
+    DWORD transferred = 0;
+    if (WaitForSingleObject(request->Overlapped.hEvent, INFINITE) != WAIT_OBJECT_0 ||
+        !GetOverlappedResult(handle_, &request->Overlapped, &transferred, 0))
+        ReportPortError(request->Kind == rqWrite ? CE_WriteFailed + 1 : CE_ReadFailed + 1,
+                        GetLastError());
+    if (request->Kind == rqRead) {
+        if (ReceivedCount() == 0) BroadcastLinkSignal(lnRxActivity, false);
+    } else if (request->Data) {
+        // Only a write reports its bytes: a record reused for a read still holds the copy of
+        // its last write, which was reported when that write finished.
+        BroadcastTxBytes(request->Data, request->Size);
+    }
+    return static_cast<std::int32_t>(transferred);
+}
+
+void TCustomComPort::CancelRequests() {
+    if (!PurgeComm(handle_, PURGE_TXABORT | PURGE_RXABORT))
+        ReportPortError(CE_PurgeFailed + 1, GetLastError());
+}

@@ -1,0 +1,81 @@
+#include "serial/com_thread.h"
+
+#include "platform/comm.h"
+#include "platform/hidden_window.h"
+#include "platform/main_thread.h"
+#include "platform/sync_objects.h"
+#include "serial/com_port.h"
+
+TComThread::TComThread(TCustomComPort* port)
+    : ownerPort_(port), stopSignal_(CreateEventA(nullptr, 1, 0, nullptr)) {
+    SetPriority(port->threadPriority_);
+    SetCommMask(port->Handle(), EventsToMask(port->Events()));
+    Start();
+}
+
+TComThread::~TComThread() {
+    RequestStop();
+    WaitFor();
+}
+
+void TComThread::RequestStop() {
+    SetEvent(stopSignal_);
+    Sleep(0);
+}
+
+void TComThread::Execute() {
+    const HANDLE port = ownerPort_->Handle();
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = CreateEventA(nullptr, 1, 1, nullptr);
+    const HANDLE handles[2] = {stopSignal_, overlapped.hEvent};
+    DWORD mask = 0, result;
+    do {
+        WaitCommEvent(port, &mask, &overlapped);
+        result = WaitForMultipleObjects(2, handles, 0, INFINITE);
+        DWORD bytes = 0;
+        if (result == WAIT_OBJECT_0 + 1 && GetOverlappedResult(port, &overlapped, &bytes, 0)) {
+            pendingEvents_ = MaskToEvents(mask);
+            HandOver();
+        }
+    } while (result == WAIT_OBJECT_0 + 1);
+    SetCommMask(port, 0);
+    PurgeComm(port, PURGE_TXCLEAR | PURGE_RXCLEAR);
+    CloseHandle(overlapped.hEvent);
+    CloseHandle(stopSignal_);
+}
+
+void TComThread::HandOver() {
+    TCustomComPort* port = ownerPort_;
+    const TComEvents events = pendingEvents_;
+    switch (port->SyncMethod()) {
+        case smThreadSync:
+            // A failing handler is reported on the main thread once the hand-over has
+            // returned, and delivery goes on with the next batch.
+            Synchronize([port, events] {
+                try {
+                    port->DeliverEvents(events);
+                } catch (...) {
+                    auto error = std::current_exception();
+                    PostToMainThread([port, error] { HandleApplicationException(port, error); });
+                }
+            });
+            break;
+        case smWindowSync:
+            SendToWindow();
+            break;
+        case smNone:
+            try {
+                port->DeliverEvents(events);
+            } catch (...) {
+                auto error = std::current_exception();
+                PostToMainThread([port, error] { HandleApplicationException(port, error); });
+            }
+            break;
+    }
+}
+
+void TComThread::SendToWindow() {
+    THiddenWindow* window = ownerPort_->HiddenWindow();
+    for (TComEvent event : kDeliveryOrder)
+        if (pendingEvents_.Contains(event)) window->SendMessage(WM_COMEVENT, ComEventBit(event), 0);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// TComThread: while a port is open it waits for the port's communication events and hands
+// every batch over for dispatch, by the port's SyncMethod.
+
+#include "platform/thread.h"
+#include "platform/win_types.h"
+#include "serial/com_types.h"
+
+class TCustomComPort;
+
+// The message the event thread sends to the hidden window under smWindowSync (WM_USER + 1).
+inline constexpr std::uint32_t WM_COMEVENT = 1025;
+
+class TComThread : public TThread {
+  public:
+    // Sets the port's event mask and starts the thread.
+    explicit TComThread(TCustomComPort* port);
+    // Stops the thread and waits for its end, serving its pending hand-over meanwhile.
+    ~TComThread() override;
+    void RequestStop();
+
+  protected:
+    void Execute() override;
+
+  private:
+    void HandOver();
+    void SendToWindow();
+
+    TCustomComPort* ownerPort_;
+    HANDLE stopSignal_;
+    TComEvents pendingEvents_;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// Runs ctlsim for one test: starts it, learns its device path, stops it with SIGTERM.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CtlsimProcess {
+  public:
+    // Starts ctlsim with `args`; fails the test (throws) when no device path comes within 10 s.
+    explicit CtlsimProcess(const std::vector<std::string>& args);
+    ~CtlsimProcess();
+    CtlsimProcess(const CtlsimProcess&) = delete;
+    CtlsimProcess& operator=(const CtlsimProcess&) = delete;
+
+    const std::string& device() const { return device_; }
+    // Sends SIGTERM and returns the exit status (as from waitpid).
+    int Stop();
+
+  private:
+    pid_t pid_ = -1;
+    std::string device_;
+};
+
+struct LogLine {
+    std::uint64_t ms;
+    std::string text;
+};
+
+// The command log of ctlsim, read once its `count` lines are there (waits up to 10 s).
+std::vector<LogLine> ReadCommandLog(const std::string& path, std::size_t count);
+
+// A temporary folder removed with its files at the end of the test.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};

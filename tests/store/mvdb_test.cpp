@@ -1,0 +1,167 @@
+// The mvdb tool: in-process for its behaviour, as a program for what other programs see.
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "run_process.h"
+#include "store/ib_database.h"
+#include "store/ib_query.h"
+#include "store/ib_transaction.h"
+#include "store/settings_schema.h"
+#include "store/statements.h"
+#include "store/table_access.h"
+#include "temp_folder.h"
+#include "text/cp1251.h"
+#include "tools/mvdb/mvdb_command.h"
+#include "tools/mvdb/settings_password.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct MvdbRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+MvdbRun Mvdb(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = RunMvdb(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::map<std::string, std::string> StoredParameters(const std::string& path) {
+    TIBDatabase database;
+    TIBTransaction transaction(database);
+    TIBQuery query(database, transaction);
+    database.SetDatabaseName(path);
+    database.Connect();
+    std::map<std::string, std::string> values;
+    ReadTable(query, kSelectParameters,
+              [&](TIBQuery& q) { values[q.Fields(0).AsString()] = q.Fields(1).AsString(); });
+    return values;
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(Mvdb, CreatesDatabaseAndPrintsGeneratedPasswordOnce) {
+    TempFolder folder;
+    const std::string path = folder.File("MV.GDB");
+    const MvdbRun run = Mvdb({"create", path});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const auto values = StoredParameters(path);
+    const std::string password = values.at("PWD");
+    EXPECT_EQ(password.size(), 10u);
+    EXPECT_EQ(run.out.find(password), run.out.rfind(password));
+    EXPECT_THAT(run.out, HasSubstr("Settings password: " + password + "\n"));
+    EXPECT_THAT(run.err, Not(HasSubstr(password)));
+    EXPECT_EQ(values.at("COMPORT"), "COM1");
+    EXPECT_EQ(values.size(), ParameterDefaults().size());
+}
+
+TEST(Mvdb, GivenPortAndPasswordAreStoredAndThePasswordIsNotEchoed) {
+    TempFolder folder;
+    const std::string path = folder.File("MV.GDB");
+    const MvdbRun run =
+        Mvdb({"create", path, "--password", "Пароль1", "--comport", "/dev/ttyUSB0"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out + run.err, Not(HasSubstr("Пароль1")));
+    const auto values = StoredParameters(path);
+    EXPECT_EQ(values.at("PWD"), Utf8ToCp1251("Пароль1"));
+    EXPECT_EQ(values.at("COMPORT"), "/dev/ttyUSB0");
+}
+
+TEST(Mvdb, RefusesToOverwriteAndLeavesTheFileUntouched) {
+    TempFolder folder;
+    const std::string path = folder.File("MV.GDB");
+    ASSERT_EQ(Mvdb({"create", path, "--password", "first"}).status, 0);
+    const std::string database = FileBytes(path);
+    const std::string other = folder.File("notes.txt");
+    std::ofstream(other) << "not a database";
+
+    for (const std::string& target : {path, other}) {
+        const std::string before = FileBytes(target);
+        const MvdbRun run = Mvdb({"create", target, "--password", "second"});
+        EXPECT_NE(run.status, 0);
+        EXPECT_THAT(run.err, HasSubstr("already exists"));
+        EXPECT_EQ(FileBytes(target), before);
+    }
+    EXPECT_EQ(StoredParameters(path).at("PWD"), "first");
+}
+
+TEST(Mvdb, BadArgumentsGiveUsageAndCreateNothing) {
+    TempFolder folder;
+    const std::string path = folder.File("MV.GDB");
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"create"},
+        {"make", path},
+        {"create", path, "extra"},
+        {"create", path, "--comport"},
+        {"create", path, "--password", ""},
+        {"create", path, "--password", "a", "--password", "b"},
+        {"create", path, "--colour", "red"},
+        {"create", path, "--comport", "COM😀"},  // not Windows-1251 text
+    };
+    for (const auto& args : cases) {
+        const MvdbRun run = Mvdb(args);
+        EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
+        EXPECT_THAT(run.err, Not(HasSubstr("Settings password")));
+        EXPECT_FALSE(std::filesystem::exists(path)) << ::testing::PrintToString(args);
+    }
+}
+
+TEST(SettingsPassword, IsReadableAndFresh) {
+    const std::string a = GenerateSettingsPassword(), b = GenerateSettingsPassword();
+    EXPECT_NE(a, b);
+    for (char c : a + b) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << c;
+    EXPECT_EQ(a.find_first_of("0O1lI"), std::string::npos);
+}
+
+std::vector<std::string> PlainEnvironment() {
+    return {"PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
+}
+
+TEST(MvdbProgram, MakesADatabaseThatIsqlReads) {
+    TempFolder folder;
+    const std::string path = folder.File("MV.GDB");
+    const ProcessResult made = RunProcess({MVDB_PATH, "create", path}, PlainEnvironment());
+    ASSERT_EQ(made.exitStatus, 0) << made.output;
+
+    const std::string script = folder.File("read.sql");
+    std::ofstream(script) << "select v.kods, v.var_str from variables v;\n"
+                             "select g.name, g.displacement from goods g;\n";
+    const ProcessResult read = RunProcess(
+        {"/usr/bin/isql-fb", "-q", "-ch", "UTF8", "-i", script, path}, PlainEnvironment());
+    EXPECT_EQ(read.exitStatus, 0) << read.output;
+    EXPECT_THAT(read.output, HasSubstr("QTY_IMPULS"));
+    EXPECT_THAT(read.output, HasSubstr("Импост WDS 58 мм"));
+}
+
+// Once root has made the engine's default lock folder (mode 0770), an ordinary user can attach
+// only through a lock folder of their own.
+TEST(MvdbProgram, WorksForAnOrdinaryUserAfterRootUsedTheEngine) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to an ordinary user";
+    const uid_t nobody = 65534;
+    mkdir("/tmp/firebird", 0770);
+    TempFolder folder;
+    chown(folder.Path().c_str(), nobody, nobody);
+    const std::string path = folder.File("MV.GDB");
+
+    const ProcessResult made = RunProcess({MVDB_PATH, "create", path}, PlainEnvironment(), nobody);
+    ASSERT_EQ(made.exitStatus, 0) << made.output;
+    struct stat lockFolder {};
+    ASSERT_EQ(stat("/tmp/firebird-65534", &lockFolder), 0);
+    EXPECT_EQ(lockFolder.st_uid, nobody);
+}
+
+}  // namespace
