@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/main_thread.h"
 #include "station/qt_dialogs.h"
 #include "station/ui_text.h"
 
@@ -50,9 +51,20 @@ TForm1::TForm1(TDialogs* dialogs)
       station(*this, *dialogs_, errors_) {
     BuildControls();
     ConnectHandlers();
+    // What a handler throws during the port's event delivery is shown after the hand-over has
+    // returned; delivery goes on.
+    SetApplicationExceptionHandler([this](TComponent*, std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            errors_.Show(e);
+        } catch (...) {
+            errors_.Show(QStringLiteral("Unknown error"));
+        }
+    });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { SetApplicationExceptionHandler(nullptr); }
 
 void TForm1::BuildControls() {
     setObjectName("Form1");
