@@ -108,7 +108,10 @@ void TtyDevice::TakeInput() {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) return;
-        MarkVanished();  // end of file (hang-up) or EIO: the device has gone
+        // With VMIN and VTIME at 0 a terminal reads 0 bytes when nothing waits; only a
+        // hang-up, told apart below, means the device has gone.
+        if (n == 0) break;
+        MarkVanished();  // EIO: the device has gone
         return;
     }
     pollfd fd{fd_, 0, 0};
