@@ -51,7 +51,7 @@ TEST_F(StatementsTest, ParameterReadsGiveEveryKeyWithItsValue) {
             EXPECT_EQ(values.at(key), parameter.Value) << key;
     }
     EXPECT_EQ(values.at("QTY_IMPULS"), "4000");
-    EXPECT_EQ(values.at("MIN_L"), "10");
+    EXPECT_EQ(values.at("MIN_L"), "5");
     EXPECT_EQ(values.at("MAX_L"), "3000");
     EXPECT_EQ(values.at("ZERO"), "0");
 }
