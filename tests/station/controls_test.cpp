@@ -47,7 +47,9 @@ TEST_F(ControlsTest, NudgesChangeTheTargetAndSendNothing) {
 TEST_F(ControlsTest, OkSendsTheTarget) {
     Station().stationState.HomeOk = 1;
     form->Panel3->setText("1000");
+    size_t before = WithoutPolls(Line()).size();
     form->Ok_Size->click();
+    WaitUntil([&] { return WithoutPolls(Line()).size() >= before + 2; });
     auto sent = WithoutPolls(Line());
     ASSERT_GE(sent.size(), 2u);
     EXPECT_EQ(sent.back().text, "setPos800000");

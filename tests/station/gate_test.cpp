@@ -22,11 +22,17 @@ protected:
     void SetUp() override {
         StationTest::SetUp();
         StartSimulator();
-        MakeDatabase();
+        MakeDatabase({{"MIN_L", "10"}});
         StartStation();
         ASSERT_TRUE(dialogs.calls.empty());
     }
     size_t Sent() { return WithoutPolls(Line()).size(); }
+    // The commands sent since `before`, once `count` of them are in the log (the simulator logs
+    // a command when the silence after it has shown where it ends).
+    std::vector<std::string> SentSince(size_t before, size_t count) {
+        WaitUntil([&] { return Sent() >= before + count; }, 2000);
+        return Texts(WithoutPolls(Line()), before);
+    }
     void Choose(int row) { form->ListBox1->setCurrentRow(row); }
 };
 
@@ -56,20 +62,19 @@ TEST_F(GateTest, AfterHomingTheWorkingSetGoesOutOnceThenTwoCopies) {
     ASSERT_TRUE(WaitUntil([&] { return Station().stationState.HomeOk == 1; }));
 
     size_t before = WithoutPolls(Line()).size();
-    Choose(1);  // 7.5 mm
-    EXPECT_TRUE(dialogs.calls.empty());
+    Choose(2);  // 12.25 mm, shown as 12,2
+    for (const auto& c : dialogs.calls) ADD_FAILURE() << c.text.toStdString();
     EXPECT_EQ(Station().stationState.HomingRequested, 0);
-    auto sent = WithoutPolls(Line());
-    EXPECT_EQ(Texts(sent, before),
+    EXPECT_EQ(SentSince(before, 6),
               (std::vector<std::string>{"setSpeed20000", "setAccel50000", "setjitter10",
-                                        "ACC_BAL0", "setPos6000", "setPos6000"}));
+                                        "ACC_BAL0", "setPos9760", "setPos9760"}));
+    auto sent = WithoutPolls(Line());
     ASSERT_GE(sent.size(), 2u);
     EXPECT_GE(sent[sent.size() - 1].ms - sent[sent.size() - 2].ms, 95u);
 
     before = sent.size();
     Choose(3);  // 12.5 mm, no working set this time
-    EXPECT_EQ(Texts(WithoutPolls(Line()), before),
-              (std::vector<std::string>{"setPos10000", "setPos10000"}));
+    EXPECT_EQ(SentSince(before, 2), (std::vector<std::string>{"setPos10000", "setPos10000"}));
     // The machine moves there and reports it.
     EXPECT_TRUE(WaitUntil([&] { return form->Curr_poz->text() == "12,5"; }));
 }
@@ -89,7 +94,7 @@ TEST_F(GateTest, RangeBoundsAreInsideAndTheMessageNamesThem) {
         form->Ok_Size->click();
         if (c.sent) {
             EXPECT_TRUE(dialogs.calls.empty()) << c.panel3;
-            EXPECT_EQ(Sent(), before + 2) << c.panel3;
+            EXPECT_EQ(SentSince(before, 2).size(), 2u) << c.panel3;
         } else {
             ASSERT_EQ(dialogs.calls.size(), 1u) << c.panel3;
             EXPECT_EQ(dialogs.calls[0].caption, "Error");
@@ -131,7 +136,8 @@ TEST_F(GateTest, ClicksDuringAPauseAreDropped) {
         Choose(2);
     });
     form->Ok_Size->click();
-    Serve(150);
+    EXPECT_EQ(SentSince(before, 2).size(), 2u);
+    Serve(100);
     EXPECT_EQ(Sent(), before + 2);
     EXPECT_TRUE(dialogs.calls.empty());
 }

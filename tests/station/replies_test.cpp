@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -9,7 +13,8 @@
 
 namespace {
 
-// The handler on its own: no database, no line.
+// The handler without a database; packets come either straight to the handler or over a
+// pseudo-terminal through the port, its event thread and the framer.
 class RepliesTest : public StationTest {
 protected:
     void SetUp() override {
@@ -17,12 +22,26 @@ protected:
         form = std::make_unique<TForm1>(&dialogs);
         Station().machineParameters.QTY_IMPULS = 4000;
     }
-    // As the framer hands it over: the text between "<" and ">".
-    void Packet(const std::string& text) {
-        std::string framed = "<" + text + ">";
-        Station().ComDataPacket1.DataArrived(&Station().ComPort, framed.data(),
-                                             static_cast<int>(framed.size()));
+    void TearDown() override {
+        StationTest::TearDown();
+        if (master_ >= 0) close(master_);
     }
+    void OpenLine() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master_, 0);
+        ASSERT_EQ(grantpt(master_), 0);
+        ASSERT_EQ(unlockpt(master_), 0);
+        Station().ComPort.SetPort(ptsname(master_));
+        Station().ComPort.OpenPort();
+    }
+    // Writes the packet on the line and serves the loop until the station has read it.
+    void Packet(const std::string& text) {
+        if (master_ < 0) OpenLine();
+        std::string framed = "<" + text + ">";
+        ASSERT_EQ(write(master_, framed.data(), framed.size()), ssize_t(framed.size()));
+        Serve(100);
+    }
+    int master_ = -1;
 };
 
 TEST_F(RepliesTest, PositionIsShownInMillimetresWithTheComma) {
@@ -69,9 +88,14 @@ TEST_F(RepliesTest, MalformedItemStopsThatReportOnlyAndLaterReportsAreHandled) {
 }
 
 TEST_F(RepliesTest, AnErrorWhileTheErrorBoxIsOpenDoesNotStackAnotherBox) {
-    dialogs.whileOpen = [&](const DialogCall&) { Packet("GET_ALL;home_ok=;Pos=1"); };
+    // A malformed report arrives while the box for the previous one is open.
+    dialogs.whileOpen = [&](const DialogCall&) {
+        dialogs.whileOpen = nullptr;
+        Packet("GET_ALL;home_ok=;Pos=1");
+    };
     Packet("GET_ALL;getIn=abc");
     EXPECT_EQ(dialogs.Of(DialogCall::kStandardError).size(), 1u);
+    EXPECT_EQ(form->Curr_poz->text(), "0");
 }
 
 }  // namespace

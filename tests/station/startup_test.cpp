@@ -80,7 +80,7 @@ TEST_F(StationTest, MissingPortShowsThePortErrorOnceAndNothingIsEverSent) {
     MakeDatabase({{"COMPORT", "/dev/no-such-controller"}});
     StartStation();
     ASSERT_EQ(dialogs.calls.size(), 1u);
-    EXPECT_EQ(dialogs.calls[0].text, "Unable to open com port (Error: 2).");
+    EXPECT_EQ(dialogs.calls[0].text.toStdString(), "Unable to open com port (Error: 2)");
     EXPECT_FALSE(Station().ComPort.Connected());
     EXPECT_FALSE(Station().InputSensor.isActive());
     EXPECT_EQ(ProfileCount(), 0);
