@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "serial/com_port.h"
+
 namespace {
 
 // Only ASCII letters fold: the line also carries Windows-1251 text, whose letters must keep
@@ -20,7 +22,29 @@ TComDataPacket::TComDataPacket(TComponent* owner)
     };
 }
 
-TComDataPacket::~TComDataPacket() = default;
+TComDataPacket::~TComDataPacket() {
+    SetComPort(nullptr);
+}
+
+// ---- port ----------------------------------------------------------------------------------
+
+void TComDataPacket::SetComPort(TCustomComPort* port) {
+    if (port == comPort_) return;
+    if (comPort_) comPort_->DetachLink(packetLink_.get());
+    comPort_ = port;
+    if (port) {
+        port->FreeNotification(this);
+        port->AttachLink(packetLink_.get());
+    }
+}
+
+void TComDataPacket::Notification(TComponent* component, TOperation operation) {
+    TComponent::Notification(component, operation);
+    // The port tells us from its base destructor, when its link list is already gone, so the
+    // reference is only dropped here; detaching would call into a half-destroyed object.
+    if (operation == opRemove && comPort_ && component == static_cast<TComponent*>(comPort_))
+        comPort_ = nullptr;
+}
 
 // ---- settings ------------------------------------------------------------------------------
 

@@ -17,6 +17,8 @@
 #include "serial/com_link.h"
 #include "serial/component.h"
 
+class TCustomComPort;
+
 // Sender is always the framer.
 using TComStrEvent = std::function<void(TComponent* sender, const std::string& str)>;
 // Pos is 1-based and comes in as -1; leaving it at -1 lets the framer's own search run.
@@ -27,6 +29,10 @@ class TComDataPacket : public TComponent {
   public:
     explicit TComDataPacket(TComponent* owner = nullptr);
     ~TComDataPacket() override;
+
+    // The attached port; not owned. Attaching registers PacketLink with the port.
+    TCustomComPort* ComPort() const { return comPort_; }
+    void SetComPort(TCustomComPort* port);
 
     // Changing any of these four drops the pending text (through ResetBuffer), except while
     // loading: a packet half-cut by the old rules cannot be finished by the new ones.
@@ -61,6 +67,8 @@ class TComDataPacket : public TComponent {
     TComLink* PacketLink() const { return packetLink_.get(); }
 
   protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
     // Reports every complete packet in the pending text, then applies the size limit.
     virtual void ScanBuffer();
     virtual void FireDiscard(const std::string& str);
@@ -95,6 +103,7 @@ class TComDataPacket : public TComponent {
     void ClearPending();
 
     std::unique_ptr<TComLink> packetLink_;
+    TCustomComPort* comPort_ = nullptr;
     std::string startString_;
     std::string stopString_;
     std::int32_t maxBufferSize_ = 1024;

@@ -1,0 +1,36 @@
+#pragma once
+// The modal dialogs the station shows, behind an interface so that tests can answer them.
+// Texts are Unicode here; the domain's Windows-1251 texts are converted by the caller.
+
+#include <QString>
+#include <optional>
+
+class TDialogs {
+public:
+    virtual ~TDialogs() = default;
+
+    // Error box with OK and Cancel; which one is pressed does not matter.
+    virtual void ErrorBox(const QString& caption, const QString& text) = 0;
+    // Warning box with one OK button.
+    virtual void WarningBox(const QString& caption, const QString& text) = 0;
+    // Information message with one OK button.
+    virtual void InformationBox(const QString& text) = 0;
+    // Plain message box captioned with the program's title, one OK button.
+    virtual void MessageBox(const QString& text) = 0;
+    // The application's standard error box: the program's title, an error icon, one OK button.
+    virtual void StandardErrorBox(const QString& text) = 0;
+    // Text query: an entry of at most 255 characters prefilled with `initial`; the entered text
+    // after OK, nothing after Cancel. `masked` hides what is typed (passwords).
+    virtual std::optional<QString> Query(const QString& caption, const QString& prompt,
+                                         const QString& initial, bool masked = false) = 0;
+
+    // Text box: like Query, but Cancel gives back the initial text.
+    QString TextBox(const QString& caption, const QString& prompt, const QString& initial,
+                    bool masked = false) {
+        auto answer = Query(caption, prompt, initial, masked);
+        return answer ? *answer : initial;
+    }
+};
+
+// The program's title, the caption of its own message boxes.
+inline const QString kProgramTitle = QStringLiteral("Talvo");

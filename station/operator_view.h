@@ -1,0 +1,30 @@
+#pragma once
+// What the station's logic needs of the operator window's controls. Texts are Windows-1251
+// byte strings, as everywhere in the domain; the window converts them for display.
+
+#include <string>
+
+class TOperatorView {
+public:
+    virtual ~TOperatorView() = default;
+
+    virtual std::string Panel2Caption() const = 0;
+    virtual void SetPanel2Caption(const std::string& text) = 0;
+    virtual std::string Panel3Caption() const = 0;
+    virtual void SetPanel3Caption(const std::string& text) = 0;
+    virtual void SetCurrPoz(const std::string& text) = 0;
+    // Appends one line to the hidden log of controller messages.
+    virtual void AppendMemo(const std::string& line) = 0;
+
+    virtual void ClearProfileList() = 0;
+    virtual void AddProfileLine(const std::string& line) = 0;
+    // Index of the selected profile line, -1 when none is selected.
+    virtual int SelectedProfile() const = 0;
+
+    // Shows that a sequence is on the line and operator actions are held off.
+    virtual void SetBusy(bool busy) = 0;
+    // Shows the settings window (modeless, brought to the front).
+    virtual void ShowSettings() = 0;
+    // Closes the operator window, which ends the program.
+    virtual void CloseWindow() = 0;
+};

@@ -1,0 +1,43 @@
+#include "station/qt_dialogs.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+void TQtDialogs::ErrorBox(const QString& caption, const QString& text) {
+    QMessageBox::critical(parent_, caption, text, QMessageBox::Ok | QMessageBox::Cancel);
+}
+
+void TQtDialogs::WarningBox(const QString& caption, const QString& text) {
+    QMessageBox::warning(parent_, caption, text, QMessageBox::Ok);
+}
+
+void TQtDialogs::InformationBox(const QString& text) {
+    QMessageBox::information(parent_, QStringLiteral("Information"), text, QMessageBox::Ok);
+}
+
+void TQtDialogs::MessageBox(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, kProgramTitle, text, QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+void TQtDialogs::StandardErrorBox(const QString& text) {
+    QMessageBox::critical(parent_, kProgramTitle, text, QMessageBox::Ok);
+}
+
+std::optional<QString> TQtDialogs::Query(const QString& caption, const QString& prompt,
+                                         const QString& initial, bool masked) {
+    QInputDialog dialog(parent_);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+    dialog.setTextValue(initial);
+    // The entry takes at most 255 characters, as the stored texts do.
+    if (auto* edit = dialog.findChild<QLineEdit*>()) {
+        edit->setMaxLength(255);
+        edit->selectAll();
+    }
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
+}

@@ -1,0 +1,292 @@
+#include "station/station.h"
+
+#include <unistd.h>
+
+#include <QString>
+#include <climits>
+#include <string_view>
+
+#include "controller/commands.h"
+#include "controller/pause.h"
+#include "controller/units.h"
+#include "station/dialogs.h"
+#include "station/error_reporter.h"
+#include "station/operator_view.h"
+#include "station/profile_line.h"
+#include "station/ui_text.h"
+#include "store/statements.h"
+#include "store/table_access.h"
+#include "text/numtext.h"
+
+namespace {
+
+constexpr int kPollMs = 100;
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+    return s;
+}
+
+std::string CurrentDirectory() {
+    char buf[PATH_MAX];
+    if (!getcwd(buf, sizeof buf)) return ".";
+    return buf;
+}
+
+}  // namespace
+
+// Marks a sequence or a gate run on the line: operator actions are dropped meanwhile, and the
+// window shows that it is busy.
+class TStation::BusyScope {
+public:
+    explicit BusyScope(TStation& station) : station_(station) {
+        if (station_.busyDepth_++ == 0) station_.view_.SetBusy(true);
+    }
+    ~BusyScope() {
+        if (--station_.busyDepth_ > 0) return;
+        station_.view_.SetBusy(false);
+        if (station_.closeRequested_) station_.view_.CloseWindow();
+    }
+
+private:
+    TStation& station_;
+};
+
+// Stops the status poll for a sequence or a gate run and starts it again at the end, also when
+// a step fails.
+class TStation::PollStopped {
+public:
+    explicit PollStopped(TStation& station) : station_(station) { station_.StopPoll(); }
+    ~PollStopped() { station_.StartPoll(); }
+
+private:
+    TStation& station_;
+};
+
+TStation::TStation(TOperatorView& view, TDialogs& dialogs, TErrorReporter& errors)
+    : view_(view), dialogs_(dialogs), errors_(errors) {
+    SetUpComponents();
+}
+
+TStation::~TStation() {
+    InputSensor.stop();
+    ComDataPacket1.SetComPort(nullptr);
+}
+
+void TStation::SetUpComponents() {
+    ComPort.SetPort("COM1");
+    ComPort.SetBaudRate(br115200);
+    ComPort.SetDataBits(dbEight);
+    ComPort.SetStopBits(sbOneStopBit);
+    ComPort.Parity().SetBits(prNone);
+    ComPort.FlowControl().SetFlowControl(fcNone);
+    ComPort.FlowControl().SetControlDTR(dtrDisable);
+    ComPort.FlowControl().SetControlRTS(rtsDisable);
+
+    ComDataPacket1.SetStartString("<");
+    ComDataPacket1.SetStopString(">");
+    ComDataPacket1.OnPacket = [this](TComponent*, const std::string& str) {
+        ComDataPacket1Packet(str);
+    };
+    ComDataPacket1.SetComPort(&ComPort);
+
+    InputSensor.setInterval(kPollMs);
+    QObject::connect(&InputSensor, &QTimer::timeout, [this] { InputSensorTimer(); });
+    InputSensor.start();
+}
+
+void TStation::FormCreate() {
+    errors_.Guard([this] {
+        IBDatabase1.Disconnect();
+        IBDatabase1.SetDatabaseName(CurrentDirectory() + "/MV.GDB");
+        IBDatabase1.Connect();
+        LoadParameters(ParameterLoad::kAllKeys);
+        IBQuery1.Close();
+        StopPoll();
+        ComPort.SetPort(machineParameters.COMPORT);
+        ComPort.OpenPort();
+        RunLine(StartupConfigurationSequence(machineParameters));
+        StartPoll();
+        FillProfileList();
+    });
+}
+
+void TStation::LoadParameters(ParameterLoad mode) {
+    BeginParameterLoad(machineParameters);
+    ReadTable(IBQuery1, kSelectParameters, [&](TIBQuery& q) {
+        ApplyParameterRow(machineParameters, q.Fields(0).AsString(), q.Fields(1).AsString(),
+                          mode);
+    });
+}
+
+void TStation::ReloadParameters() { LoadParameters(ParameterLoad::kKeepSpeedDefault); }
+
+void TStation::FillProfileList() {
+    view_.ClearProfileList();
+    profileLengths_.clear();
+    ReadTable(IBQuery1, kSelectProfiles, [&](TIBQuery& q) {
+        std::string name = q.Fields(0).AsString();
+        auto displacement = static_cast<double>(q.Fields(1).AsFloat());
+        view_.AddProfileLine(ProfileListLine(name, displacement));
+        profileLengths_.push_back(ProfileLength(displacement));
+    });
+}
+
+void TStation::RunLine(const Sequence& steps) {
+    BusyScope busy(*this);
+    RunSequence(line_, steps);
+}
+
+void TStation::StartPoll() {
+    // Starting a running poll changes nothing; starting a stopped one begins a fresh interval.
+    if (!InputSensor.isActive()) InputSensor.start();
+}
+
+void TStation::SendCommand(const std::string& command, bool portOpen) {
+    PollStopped poll(*this);
+
+    if (stationState.HomingRequested == 1 && stationState.HomeOk == 1) {
+        RunLine(WorkingParameterSet(machineParameters));
+        stationState.HomingRequested = 0;
+        StartPoll();
+    }
+    if (stationState.HomeOk == 0) {
+        dialogs_.ErrorBox(QStringLiteral("Error"),
+                          QStringLiteral("Cпозиционируйте оборудование!!! ") +
+                              FromCp1251(command));
+        return;
+    }
+    std::string_view units = std::string_view(command).substr(std::min<size_t>(6, command.size()));
+    std::int32_t count = ParseInt32(TrimBlanks(units.substr(0, 10)));
+    long double mm = UnitsToMmTruncTenth(count, machineParameters.QTY_IMPULS);
+    std::int32_t minL = ParseInt32(machineParameters.MIN_L);
+    std::int32_t maxL = ParseInt32(machineParameters.MAX_L);
+    if (mm < minL || mm > maxL) {
+        dialogs_.ErrorBox(QStringLiteral("Error"),
+                          QStringLiteral("Размер не соответ заданному диапазону!!!\r\n"
+                                         "ДИАПАЗОН РАБОТЫ от ") +
+                              FromCp1251(machineParameters.MIN_L) + QStringLiteral(" до ") +
+                              FromCp1251(machineParameters.MAX_L) + QStringLiteral(" мм"));
+        return;
+    }
+    if (portOpen)
+        RunLine(PositioningCopies(command));
+    else
+        dialogs_.MessageBox(QStringLiteral("Закрыт!!!"));
+}
+
+void TStation::InputSensorTimer() {
+    if (!ComPort.Connected()) return;
+    try {
+        ComPort.WriteText(std::string(kw::kGetAll));
+        pollFailureShown_ = false;
+    } catch (const std::exception& e) {
+        // A failing line is shown once; the poll keeps trying quietly until a write succeeds.
+        if (pollFailureShown_) return;
+        pollFailureShown_ = true;
+        errors_.Show(e);
+    }
+}
+
+void TStation::ComDataPacket1Packet(const std::string& str) {
+    if (!IsStatusReport(str)) {
+        view_.AppendMemo(str);
+        return;
+    }
+    std::vector<StatusItem> items;
+    try {
+        ReadStatusReport(str, items);
+    } catch (...) {
+        // The items examined before the malformed one keep their effect.
+        ApplyStatusItems(items);
+        throw;
+    }
+    ApplyStatusItems(items);
+}
+
+void TStation::ApplyStatusItems(const std::vector<StatusItem>& items) {
+    for (const StatusItem& item : items) {
+        switch (item.kind) {
+            case StatusItem::Kind::kInputWord:
+                stationState.InputWord = item.number;
+                break;
+            case StatusItem::Kind::kHomeOk:
+                stationState.HomeOk = item.number;
+                break;
+            case StatusItem::Kind::kPosition:
+                view_.SetCurrPoz(FormatGeneral(
+                    UnitsToMmTruncTenth(item.number, machineParameters.QTY_IMPULS)));
+                break;
+            case StatusItem::Kind::kControllerId:
+                stationState.ControllerId = item.text;
+                break;
+        }
+    }
+}
+
+template <class F>
+void TStation::OperatorAction(F&& action) {
+    if (Busy()) return;
+    errors_.Guard(action);
+}
+
+void TStation::SendLength(long double mm) {
+    SendCommand(PositioningCommand(mm, machineParameters.QTY_IMPULS), ComPort.Connected());
+}
+
+void TStation::ListBox1Click() {
+    OperatorAction([this] {
+        int index = view_.SelectedProfile();
+        if (index < 0 || index >= static_cast<int>(profileLengths_.size())) return;
+        // The length comes from the profile itself, rounded as its line shows it.
+        long double mm = profileLengths_[static_cast<size_t>(index)];
+        std::string text = FormatGeneral(mm);
+        view_.SetPanel2Caption(text);
+        view_.SetPanel3Caption(text);
+        SendLength(mm);
+    });
+}
+
+void TStation::Ok_SizeClick() {
+    OperatorAction([this] { SendLength(ParseFloat(TrimBlanks(view_.Panel3Caption()))); });
+}
+
+void TStation::Nudge(long double step) {
+    OperatorAction([this, step] {
+        long double value = ParseFloat(TrimBlanks(view_.Panel3Caption()));
+        view_.SetPanel3Caption(FormatGeneral(value + step));
+    });
+}
+
+void TStation::SpeedButton5Click() {
+    OperatorAction([this] {
+        auto answer = dialogs_.Query(QStringLiteral("Ввод пароля"), QStringLiteral("Пароль"),
+                                     QString(), /*masked=*/true);
+        if (!answer) return;
+        if (FromCp1251(machineParameters.PWD) == *answer)
+            view_.ShowSettings();
+        else
+            dialogs_.WarningBox(QStringLiteral("Warning"), QStringLiteral("Не вырный пароль!"));
+    });
+}
+
+void TStation::SpeedButton6Click() {
+    OperatorAction([this] {
+        // The poll comes back also when the line fails, so the position keeps being shown.
+        PollStopped poll(*this);
+        RunLine(HomingSequence(machineParameters));
+        stationState.HomingRequested = 1;
+    });
+}
+
+void TStation::SpeedButton7Click() {
+    OperatorAction([this] { view_.CloseWindow(); });
+}
+
+void TStation::RequestClose() {
+    if (Busy())
+        closeRequested_ = true;
+    else
+        view_.CloseWindow();
+}

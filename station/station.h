@@ -1,0 +1,104 @@
+#pragma once
+// The operator station's logic: start-up, the command gate, the status poll and reply handling,
+// and the operator controls. It owns everything that lives for the whole run (the port and its
+// framer, the database objects, the poll timer, the machine parameters and the run-time state)
+// and works the window through TOperatorView, so it runs without real widgets in tests.
+
+#include <QTimer>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "controller/machine_parameters.h"
+#include "controller/sequences.h"
+#include "controller/status_report.h"
+#include "serial/com_data_packet.h"
+#include "serial/com_port.h"
+#include "station/com_port_controller.h"
+#include "station/station_state.h"
+#include "store/ib_database.h"
+#include "store/ib_query.h"
+#include "store/ib_transaction.h"
+
+class TDialogs;
+class TErrorReporter;
+class TOperatorView;
+
+class TStation {
+public:
+    TStation(TOperatorView& view, TDialogs& dialogs, TErrorReporter& errors);
+    ~TStation();
+    TStation(const TStation&) = delete;
+    TStation& operator=(const TStation&) = delete;
+
+    // Start-up: database, parameters, port, configuration sequence, poll, profile list. The
+    // first failure ends it and is shown; what the completed steps did stands.
+    void FormCreate();
+
+    // The gate every positioning command passes through.
+    void SendCommand(const std::string& command, bool portOpen);
+
+    // The 100 ms status poll and the framer's packet handler.
+    void InputSensorTimer();
+    void ComDataPacket1Packet(const std::string& str);
+
+    // Operator controls. Each is dropped while a sequence or a gate run is on the line.
+    void ListBox1Click();
+    void Ok_SizeClick();
+    void SpeedButton1Click() { Nudge(-0.5L); }
+    void SpeedButton2Click() { Nudge(-1.0L); }
+    void SpeedButton4Click() { Nudge(+0.5L); }
+    void SpeedButton3Click() { Nudge(+1.0L); }
+    void SpeedButton5Click();
+    void SpeedButton6Click();
+    void SpeedButton7Click();
+
+    // Closes the window as "Выход" does, as soon as no sequence is on the line (a stop signal).
+    void RequestClose();
+
+    // Clears the profile list and fills it from the profiles table. The settings window runs it
+    // after every profile change.
+    void FillProfileList();
+    // Reads the parameters again after an edit in the settings window (the working speed keeps
+    // its start-up value).
+    void ReloadParameters();
+
+    // True while a sequence or a gate run pauses.
+    bool Busy() const { return busyDepth_ > 0; }
+
+    // Components the window owns for the whole run, in the order they are destroyed backwards:
+    // the framer goes before the port it listens to.
+    TComPort ComPort;
+    TComDataPacket ComDataPacket1;
+    TIBDatabase IBDatabase1;
+    TIBTransaction IBTransaction1{IBDatabase1};
+    TIBQuery IBQuery1{IBDatabase1, IBTransaction1};
+    QTimer InputSensor;
+    MachineParameters machineParameters;
+    StationState stationState;
+
+private:
+    class BusyScope;
+    class PollStopped;
+
+    void SetUpComponents();
+    void LoadParameters(ParameterLoad mode);
+    void RunLine(const Sequence& steps);
+    void StartPoll();
+    void StopPoll() { InputSensor.stop(); }
+    void ApplyStatusItems(const std::vector<StatusItem>& items);
+    void Nudge(long double step);
+    void SendLength(long double mm);
+    // Runs an operator action unless one is on the line already; shows what it throws.
+    template <class F>
+    void OperatorAction(F&& action);
+
+    TOperatorView& view_;
+    TDialogs& dialogs_;
+    TErrorReporter& errors_;
+    TComPortController line_{ComPort};
+    std::vector<long double> profileLengths_;  // one per line of the profile list
+    int busyDepth_ = 0;
+    bool closeRequested_ = false;
+    bool pollFailureShown_ = false;
+};

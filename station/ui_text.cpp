@@ -1,0 +1,23 @@
+#include "station/ui_text.h"
+
+#include <QStringDecoder>
+
+#include "text/cp1251.h"
+
+QString FromCp1251(std::string_view text) {
+    try {
+        return QString::fromStdString(Cp1251ToUtf8(text));
+    } catch (const ETextEncoding&) {
+        // The one byte the code page leaves unassigned; show the rest.
+        return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    }
+}
+
+std::string ToCp1251(const QString& text) { return Utf8ToCp1251(text.toStdString()); }
+
+QString MessageText(std::string_view message) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(QByteArrayView(message.data(), qsizetype(message.size())));
+    if (!utf8.hasError()) return text;
+    return FromCp1251(message);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// An operator station on a settings database in a temporary folder, talking to ctlsim on a
+// pseudo-terminal, with its dialogs answered by the test.
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../controller/ctlsim_process.h"
+#include "scripted_dialogs.h"
+#include "station/operator_window.h"
+
+QApplication& TestApp();
+
+// The commands ctlsim has received so far, with their times.
+std::vector<LogLine> CommandsOnLine(const std::string& logPath);
+// Only the commands that are not the status poll.
+std::vector<LogLine> WithoutPolls(const std::vector<LogLine>& log);
+
+class StationTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A settings database with the given values over the defaults; COMPORT names ctlsim's
+    // device unless given.
+    void MakeDatabase(const std::map<std::string, std::string>& values = {});
+    void StartSimulator(const std::vector<std::string>& extra = {});
+    // Builds the operator window in the database's folder and runs its start-up.
+    void StartStation();
+    // Serves the event loop until `done` or the deadline; false at the deadline.
+    template <class Pred>
+    bool WaitUntil(Pred done, int timeoutMs = 5000);
+    void Serve(int ms);
+
+    std::vector<LogLine> Line() const { return CommandsOnLine(dir_.File("line.log")); }
+    TStation& Station() { return form->station; }
+    int ProfileCount() const;
+
+    TempDir dir_;
+    std::unique_ptr<CtlsimProcess> sim;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+};
+
+template <class Pred>
+bool StationTest::WaitUntil(Pred done, int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs; waited += 20) {
+        if (done()) return true;
+        Serve(20);
+    }
+    return done();
+}
