@@ -19,6 +19,8 @@ TStringGrid::TStringGrid(std::initializer_list<int> widths, int fixedCols, QWidg
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setShowGrid(true);
     verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    setWordWrap(false);
     horizontalHeader()->setHighlightSections(false);
     int col = 0;
     for (int width : widths) {

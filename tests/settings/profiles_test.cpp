@@ -161,9 +161,11 @@ TEST_F(ProfilesTest, DeletingTakesTheSelectedRowAwayWithoutAsking) {
     EXPECT_EQ(form->ListBox1->currentRow(), -1);
     EXPECT_EQ(form->Panel3->text(), panel3);
 
-    // Deleting the last row keeps a row selected while any is left; with none left, nothing.
+    // The selection stays on its row, and moves up when the last row goes.
+    EXPECT_EQ(window->StringGrid2->SelectedRow(), row);
+    window->StringGrid2->SelectRow(4);
     for (int left = 4; left > 0; --left) {
-        window->StringGrid2->SelectRow(left);
+        EXPECT_EQ(window->StringGrid2->SelectedRow(), left);
         window->N3->trigger();
     }
     EXPECT_EQ(window->StringGrid2->RowCount(), 1);
