@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTest>
@@ -109,12 +110,17 @@ TEST_F(WindowTest, ClickingTheProfileGridAllowsColumnResizing) {
     EXPECT_EQ(header->sectionResizeMode(1), QHeaderView::Interactive);
 }
 
-TEST_F(WindowTest, ARightClickLeavesTheSelectedProfile) {
+TEST_F(WindowTest, ARightClickOpensTheMenuAndLeavesTheSelectedProfile) {
     Open();
     window->StringGrid2->SelectRow(2);
     QRect cell = window->StringGrid2->visualRect(window->StringGrid2->model()->index(3, 1));
     QTest::mousePress(window->StringGrid2->viewport(), Qt::RightButton, {}, cell.center());
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, cell.center(),
+                           window->StringGrid2->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(window->StringGrid2->viewport(), &menu);
     QTest::mouseRelease(window->StringGrid2->viewport(), Qt::RightButton, {}, cell.center());
+    EXPECT_TRUE(window->PopupMenu1->isVisible());
+    window->PopupMenu1->hide();
     EXPECT_EQ(window->StringGrid2->SelectedRow(), 2);
 }
 
