@@ -104,7 +104,11 @@ class Comterm {
         }
     }
 
-    void Type(const std::string& text) { process_.write(text.data(), text.size()); }
+    void Type(const std::string& text) {
+        process_.write(text.data(), static_cast<qint64>(text.size()));
+        // QProcess writes from its event loop; without one, push the bytes out now.
+        EXPECT_TRUE(process_.waitForBytesWritten(20000));
+    }
 
     // Waits until standard output holds `count` packet lines.
     Output WaitForPackets(std::size_t count) {
@@ -142,7 +146,8 @@ TEST(Comterm, SendsEachLineAsItIsAndPrintsEachPacket) {
 
     // Line ends are not sent; an empty line sends nothing.
     comterm.Type("GET_ALL\nsetPos120\r\n\n");
-    EXPECT_EQ(pty.Read(17), "GET_ALLsetPos120");
+    const std::string sent = "GET_ALLsetPos120";
+    EXPECT_EQ(pty.Read(sent.size()), sent);
 
     pty.Write("noise<GET_ALL;getIn=00000;home_ok=1;Pos=1200;ID=CTLSIM-1>x<A");
     pty.Write("B>\x01<line one\nline two>");
