@@ -20,8 +20,10 @@ QApplication& TestApp() {
     static int argc = 1;
     static char name[] = "station_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: Qt's own statics go first at exit, and a QApplication that outlives
+    // them crashes on its way out.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 std::vector<LogLine> CommandsOnLine(const std::string& logPath) {
