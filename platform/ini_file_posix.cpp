@@ -52,20 +52,16 @@ std::optional<std::int32_t> IntegerText(std::string_view text) {
 
 }  // namespace
 
-TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+TIniFile::TIniFile(std::string fileName) : document_(std::move(fileName)) {}
 
+// An unreadable file reads as empty, so every key gives its default.
 const IniText& TIniFile::Current() {
-    const FileStamp now = StampOfFile(fileName_);
-    if (now == stamp_ && readable_) return text_;
-    std::string content;
-    readable_ = !now.exists || ReadWholeFile(fileName_, content);
-    text_ = IniText(readable_ ? content : std::string());
-    stamp_ = now;
-    return text_;
+    document_.Load();
+    return document_.Current();
 }
 
 void TIniFile::Fail(std::string_view ident, const std::string& reason) const {
-    throw EIniFileException("Unable to write '" + std::string(ident) + "' to " + fileName_ + ": " +
+    throw EIniFileException("Unable to write '" + std::string(ident) + "' to " + FileName() + ": " +
                             reason);
 }
 
@@ -85,15 +81,15 @@ std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view id
 void TIniFile::WriteString(std::string_view section, std::string_view ident,
                            std::string_view value) {
     if (auto reason = Unstorable(section, ident, value); !reason.empty()) Fail(ident, reason);
-    IniText edited = Current();
-    // Replacing a file we could not read would throw its other entries away.
-    if (!readable_) Fail(ident, "the file cannot be read");
-    edited.Set(section, ident, value);
-    if (!ReplaceFileContent(fileName_, edited.Content())) Fail(ident, std::strerror(errno));
-    text_ = std::move(edited);
-    stamp_ = StampOfFile(fileName_);
+    if (!document_.Change([&](IniText& text) { text.Set(section, ident, value); }))
+        Fail(ident, std::strerror(errno));
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view ident, std::int32_t value) {
     WriteString(section, ident, FormatInteger(value));
+}
+
+void TIniFile::EndUpdate() {
+    if (!document_.EndBatch(true))
+        throw EIniFileException("Unable to write to " + FileName() + ": " + std::strerror(errno));
 }

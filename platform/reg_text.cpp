@@ -81,6 +81,10 @@ RegValue* RegKey::Find(std::string_view name) {
     return nullptr;
 }
 
+const RegValue* RegKey::Find(std::string_view name) const {
+    return const_cast<RegKey*>(this)->Find(name);
+}
+
 RegValue& RegKey::Add(std::string_view name) {
     if (RegValue* v = Find(name)) return *v;
     RegValue& added = values.emplace_back();
@@ -150,6 +154,10 @@ RegKey* RegText::FindKey(std::string_view path) {
     for (auto& k : keys_)
         if (SameName(k.path, path)) return &k;
     return nullptr;
+}
+
+const RegKey* RegText::FindKey(std::string_view path) const {
+    return const_cast<RegText*>(this)->FindKey(path);
 }
 
 bool RegText::HasKey(std::string_view path) const {

@@ -25,6 +25,7 @@ struct RegKey {
 
     // Key paths and value names match without regard to ASCII letter case.
     RegValue* Find(std::string_view name);
+    const RegValue* Find(std::string_view name) const;
     RegValue& Add(std::string_view name);
 };
 
@@ -33,6 +34,7 @@ class RegText {
     explicit RegText(std::string_view content = {});
 
     RegKey* FindKey(std::string_view path);
+    const RegKey* FindKey(std::string_view path) const;
     // True also when only keys below `path` are listed.
     bool HasKey(std::string_view path) const;
     // The key, added with every missing key above it (as an export lists them) when absent.

@@ -2,7 +2,8 @@
 // The registry object: a hierarchy of keys holding typed values (strings and 32-bit integers),
 // kept in a file of its own in the registry export format. Open a key, then read and write
 // values by name in it. Every write replaces the file whole, so a crash while saving leaves the
-// old file or the new one; reads see changes made to the file in the meantime.
+// old file or the new one; between BeginUpdate and EndUpdate the writes are held and stored
+// together. Reads see changes made to the file in the meantime.
 
 #include <cstdint>
 #include <stdexcept>
@@ -10,7 +11,7 @@
 #include <string_view>
 
 #include "platform/reg_text.h"
-#include "platform/whole_file.h"
+#include "platform/stored_document.h"
 
 // "Failed to get data for '%s'", "Invalid data type for '%s'", "Failed to set data for '%s'".
 class ERegistryException : public std::runtime_error {
@@ -23,7 +24,7 @@ class TRegistry {
     // `fileName` is the store; it need not exist until the first write.
     explicit TRegistry(std::string fileName);
 
-    const std::string& FileName() const { return fileName_; }
+    const std::string& FileName() const { return document_.Path(); }
     // The top of every path, "HKEY_CURRENT_USER" unless changed; changing it closes the key.
     const std::string& RootKey() const { return rootKey_; }
     void SetRootKey(std::string rootKey);
@@ -44,19 +45,21 @@ class TRegistry {
     void WriteString(std::string_view name, std::string_view value);
     void WriteInteger(std::string_view name, std::int32_t value);
 
+    // Writes from here to the matching EndUpdate are stored in one replacement of the file;
+    // a failing EndUpdate names the last value written. CancelUpdate drops them instead.
+    void BeginUpdate() { document_.BeginBatch(); }
+    void EndUpdate();
+    void CancelUpdate() { document_.EndBatch(false); }
+
   private:
     std::string FullPath(std::string_view relative) const;
     std::string Resolve(std::string_view key) const;
-    // The store as it is now, re-read when it changed; false when it cannot be read.
-    bool Load();
     const RegValue* Lookup(std::string_view name);
     template <typename Edit>
     void Store(std::string_view name, Edit edit);
 
-    std::string fileName_;
+    StoredDocument<RegText> document_;
     std::string rootKey_ = "HKEY_CURRENT_USER";
     std::string currentPath_;
-    FileStamp stamp_;
-    bool readable_ = true;
-    RegText text_;
+    std::string lastWritten_;
 };

@@ -30,7 +30,7 @@ bool UsableKey(std::string_view key) {
 
 }  // namespace
 
-TRegistry::TRegistry(std::string fileName) : fileName_(std::move(fileName)) {}
+TRegistry::TRegistry(std::string fileName) : document_(std::move(fileName)) {}
 
 void TRegistry::SetRootKey(std::string rootKey) {
     rootKey_ = std::move(rootKey);
@@ -48,26 +48,12 @@ std::string TRegistry::Resolve(std::string_view key) const {
     return rest.empty() ? currentPath_ : currentPath_ + "\\" + std::string(rest);
 }
 
-bool TRegistry::Load() {
-    const FileStamp now = StampOfFile(fileName_);
-    if (now == stamp_ && readable_) return true;
-    std::string content;
-    readable_ = !now.exists || ReadWholeFile(fileName_, content);
-    text_ = RegText(readable_ ? content : std::string());
-    stamp_ = now;
-    return readable_;
-}
-
 bool TRegistry::OpenKey(std::string_view key, bool canCreate) {
     const std::string path = Resolve(key);
-    if (!UsableKey(path) || !Load()) return false;
-    if (!text_.HasKey(FullPath(path))) {
+    if (!UsableKey(path) || !document_.Load()) return false;
+    if (!document_.Current().HasKey(FullPath(path))) {
         if (!canCreate) return false;
-        RegText edited = text_;
-        edited.AddKey(FullPath(path));
-        if (!ReplaceFileContent(fileName_, edited.Content())) return false;
-        text_ = std::move(edited);
-        stamp_ = StampOfFile(fileName_);
+        if (!document_.Change([&](RegText& text) { text.AddKey(FullPath(path)); })) return false;
     }
     currentPath_ = path;
     return true;
@@ -75,17 +61,17 @@ bool TRegistry::OpenKey(std::string_view key, bool canCreate) {
 
 bool TRegistry::KeyExists(std::string_view key) {
     const std::string path = Resolve(key);
-    return UsableKey(path) && Load() && text_.HasKey(FullPath(path));
+    return UsableKey(path) && document_.Load() && document_.Current().HasKey(FullPath(path));
 }
 
 const RegValue* TRegistry::Lookup(std::string_view name) {
-    if (!Load()) FailGet(name);
-    RegKey* key = text_.FindKey(FullPath(currentPath_));
+    if (!document_.Load()) FailGet(name);
+    const RegKey* key = document_.Current().FindKey(FullPath(currentPath_));
     return key ? key->Find(name) : nullptr;
 }
 
 bool TRegistry::ValueExists(std::string_view name) {
-    return Load() && Lookup(name) != nullptr;
+    return document_.Load() && Lookup(name) != nullptr;
 }
 
 std::string TRegistry::ReadString(std::string_view name) {
@@ -104,13 +90,11 @@ std::int32_t TRegistry::ReadInteger(std::string_view name) {
 
 template <typename Edit>
 void TRegistry::Store(std::string_view name, Edit edit) {
-    // Replacing a store we could not read would throw every other key away.
-    if (!RegStorableText(name) || !Load()) FailSet(name);
-    RegText edited = text_;
-    edit(edited.AddKey(FullPath(currentPath_)).Add(name));
-    if (!ReplaceFileContent(fileName_, edited.Content())) FailSet(name);
-    text_ = std::move(edited);
-    stamp_ = StampOfFile(fileName_);
+    const std::string path = FullPath(currentPath_);
+    if (!RegStorableText(name) ||
+        !document_.Change([&](RegText& text) { edit(text.AddKey(path).Add(name)); }))
+        FailSet(name);
+    lastWritten_ = name;
 }
 
 void TRegistry::WriteString(std::string_view name, std::string_view value) {
@@ -126,4 +110,8 @@ void TRegistry::WriteInteger(std::string_view name, std::int32_t value) {
         v.kind = RegValue::Integer;
         v.number = static_cast<std::uint32_t>(value);
     });
+}
+
+void TRegistry::EndUpdate() {
+    if (!document_.EndBatch(true)) FailSet(lastWritten_);
 }

@@ -90,14 +90,19 @@ void Load(TCustomComPort& port, SettingsStore& store) {
 
 }  // namespace
 
+// A save lands whole or not at all, in one replacement of the file.
 void TCustomComPort::SaveToRegistry(TRegistry& registry) {
     RegistryStore store(registry);
+    UpdateScope<TRegistry> update(registry);
     Save(*this, store);
+    update.Commit();
 }
 
 void TCustomComPort::SaveToIni(TIniFile& iniFile) {
     IniStore store(iniFile, Name());
+    UpdateScope<TIniFile> update(iniFile);
     Save(*this, store);
+    update.Commit();
 }
 
 void TCustomComPort::LoadFromRegistry(TRegistry& registry) {
