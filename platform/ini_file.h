@@ -32,6 +32,7 @@ class TIniFile {
     // Decimal, or hexadecimal after "$" or "0x"; `defaultValue` also when the text is not one.
     std::int32_t ReadInteger(std::string_view section, std::string_view ident,
                              std::int32_t defaultValue);
+    bool SectionExists(std::string_view section) { return Current().HasSection(section); }
     void WriteString(std::string_view section, std::string_view ident, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view ident, std::int32_t value);
 

@@ -15,6 +15,7 @@ class IniText {
     // The value of `key` in `section`, blanks around it removed and one pair of enclosing
     // quotes dropped; nothing when the section or the key is missing.
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+    bool HasSection(std::string_view section) const { return FindSection(section).has_value(); }
     // Replaces the key's line, or adds the key at the end of its section, or adds the section
     // at the end of the text. A value that would not read back as written (blanks at either
     // end, enclosing quotes) is written in double quotes.
