@@ -5,6 +5,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <stdexcept>
+
+#include "tools/comterm/port_settings_file.h"
 
 namespace {
 
@@ -22,6 +25,11 @@ void ApplySpeed(TComPort& port, std::int32_t baud) {
     port.SetBaudRate(brCustom);
 }
 
+std::int32_t LineSpeed(const TComPort& port) {
+    return port.BaudRate() == brCustom ? port.CustomBaudRate()
+                                       : static_cast<std::int32_t>(BaudRateValue(port.BaudRate()));
+}
+
 }  // namespace
 
 std::string LineErrorsText(TComErrors errors) {
@@ -37,9 +45,9 @@ std::string SignalText(const char* line, bool on) {
 }
 
 ComTerminal::ComTerminal(const ComtermOptions& options, int inputFd, std::FILE* out)
-    : baud_(options.baud), inputFd_(inputFd), out_(out) {
-    port_.SetPort(options.port);
-    ApplySpeed(port_, options.baud);
+    : inputFd_(inputFd), out_(out) {
+    ConfigurePort(options);
+    baud_ = LineSpeed(port_);
     framer_.SetStartString(options.start);
     framer_.SetStopString(options.stop);
     framer_.OnPacket = [this](TComponent*, const std::string& packet) { PrintLine(packet); };
@@ -59,6 +67,21 @@ ComTerminal::~ComTerminal() {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "comterm: %s\n", e.what());
     }
+}
+
+// The defaults first, then the settings file, then what the command line names itself.
+void ComTerminal::ConfigurePort(const ComtermOptions& options) {
+    port_.SetPort(options.port);
+    ApplySpeed(port_, options.baud);
+    if (!options.ini.empty()) {
+        LoadPortSettings(port_, options.ini, options.section);
+        if (!options.port.empty()) port_.SetPort(options.port);
+        if (options.baudGiven) ApplySpeed(port_, options.baud);
+        if (port_.Port().empty())
+            throw std::runtime_error("no port given, and [" + options.section + "] in " +
+                                     options.ini + " names none");
+    }
+    if (!options.saveIni.empty()) SavePortSettings(port_, options.saveIni, options.section);
 }
 
 void ComTerminal::WireEvents() {

@@ -19,6 +19,8 @@
 
 class ComTerminal {
   public:
+    // Sets the port up from the options and the settings files they name; throws when a
+    // settings file cannot be read or written.
     ComTerminal(const ComtermOptions& options, int inputFd, std::FILE* out);
     ~ComTerminal();
     ComTerminal(const ComTerminal&) = delete;
@@ -33,6 +35,7 @@ class ComTerminal {
     TComPort& Port() { return port_; }
 
   private:
+    void ConfigurePort(const ComtermOptions& options);
     void WireEvents();
     void ReadInput();
     void Send(const std::string& line);

@@ -10,12 +10,15 @@
 #include <QProcess>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/ini_file.h"
 #include "platform/virtual_comm.h"
+#include "store/temp_folder.h"
 #include "support/qt_app.h"
 #include "tools/comterm/com_terminal.h"
 #include "tools/comterm/comterm_options.h"
@@ -209,6 +212,96 @@ TEST(Comterm, ParsesItsCommandLine) {
     const std::vector<std::vector<std::string>> bad = {
         {}, {"COM1", "COM2"}, {"COM1", "--baud"}, {"COM1", "--baud", "0"}, {"COM1", "-x"}};
     for (const auto& args : bad) EXPECT_THROW(ParseComtermOptions(args), std::invalid_argument);
+}
+
+TEST(Comterm, ParsesTheSettingsFileOptions) {
+    const ComtermOptions fromFile = ParseComtermOptions({"--ini", "line.ini"});
+    EXPECT_EQ(fromFile.port, "") << "the file may name the port";
+    EXPECT_EQ(fromFile.ini, "line.ini");
+    EXPECT_EQ(fromFile.section, "ComPort");
+    EXPECT_FALSE(fromFile.baudGiven);
+
+    const ComtermOptions all = ParseComtermOptions(
+        {"COM3", "--ini", "a.ini", "--section", "Line", "--save-ini", "b.ini", "--baud", "9600"});
+    EXPECT_EQ(all.port, "COM3");
+    EXPECT_EQ(all.section, "Line");
+    EXPECT_EQ(all.saveIni, "b.ini");
+    EXPECT_TRUE(all.baudGiven);
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--save-ini", "b.ini"}, {"--section", "Line"}, {"COM1", "--ini"}, {"COM1", "--save-ini"}};
+    for (const auto& args : bad) EXPECT_THROW(ParseComtermOptions(args), std::invalid_argument);
+}
+
+TEST(Comterm, TakesLineSettingsFromAFileWithTheCommandLineOnTop) {
+    TestApp();
+    TempFolder folder;
+    const std::string ini = folder.File("line.ini");
+    std::ofstream(ini) << "[Other]\nPort=COM9\n[Line]\nPort=VLINE\nBaudRate=Custom\n"
+                          "CustomBaudRate=250000\nParity=Even\nFlowControl.OutCTSFlow=Yes\n";
+    ComTerminal fromFile({.port = "", .ini = ini, .section = "Line"}, -1, stdout);
+    EXPECT_EQ(fromFile.Port().Port(), "VLINE");
+    EXPECT_EQ(fromFile.Port().BaudRate(), brCustom);
+    EXPECT_EQ(fromFile.Port().CustomBaudRate(), 250000);
+    EXPECT_EQ(fromFile.Port().Parity().Bits(), prEven);
+    EXPECT_TRUE(fromFile.Port().FlowControl().OutCTSFlow());
+
+    ComTerminal named(
+        {.port = "COM4", .baud = 57600, .baudGiven = true, .ini = ini, .section = "Line"}, -1,
+        stdout);
+    EXPECT_EQ(named.Port().Port(), "COM4");
+    EXPECT_EQ(named.Port().BaudRate(), br57600);
+    EXPECT_EQ(named.Port().Parity().Bits(), prEven) << "what the command line leaves is the file's";
+
+    // A mistyped file or section name is an error, not a line with other settings.
+    using Options = ComtermOptions;
+    for (const Options& o : {Options{.port = "COM1", .ini = folder.File("typo.ini")},
+                             Options{.port = "COM1", .ini = ini, .section = "Lien"},
+                             Options{.port = "", .ini = ini, .section = "Empty"}}) {
+        if (o.section == "Empty") std::ofstream(ini, std::ios::app) << "[Empty]\nParity=Odd\n";
+        EXPECT_THROW(ComTerminal(o, -1, stdout), std::runtime_error) << o.section;
+    }
+}
+
+TEST(Comterm, SavesTheLineSettingsItWillUse) {
+    TestApp();
+    TempFolder folder;
+    const std::string saved = folder.File("saved.ini");
+    ComTerminal terminal(
+        {.port = "/dev/ttyUSB0", .baud = 250000, .baudGiven = true, .saveIni = saved}, -1, stdout);
+    TIniFile file(saved);
+    EXPECT_EQ(file.ReadString("ComPort", "Port", ""), "/dev/ttyUSB0");
+    EXPECT_EQ(file.ReadString("ComPort", "BaudRate", ""), "Custom");
+    EXPECT_EQ(file.ReadInteger("ComPort", "CustomBaudRate", 0), 250000);
+    EXPECT_EQ(file.ReadString("ComPort", "FlowControl.XonChar", ""), "#17") << "every group";
+
+    // Loaded back, it gives the same line.
+    ComTerminal again({.port = "", .ini = saved}, -1, stdout);
+    EXPECT_EQ(again.Port().Port(), "/dev/ttyUSB0");
+    EXPECT_EQ(again.Port().CustomBaudRate(), 250000);
+}
+
+TEST(Comterm, OpensThePortThatItsSettingsFileNames) {
+    PseudoTerminal pty;
+    TempFolder folder;
+    const QString ini = QString::fromStdString(folder.File("line.ini"));
+    const QString saved = QString::fromStdString(folder.File("saved.ini"));
+    std::ofstream(ini.toStdString()) << "[Line]\nPort=" << pty.SlavePath() << "\n";
+    {
+        Comterm comterm({"--ini", ini, "--section", "Line", "--save-ini", saved});
+        comterm.Type("ping\n");
+        EXPECT_EQ(pty.Read(4), "ping");
+        EXPECT_EQ(comterm.Finish(), 0);
+    }
+    EXPECT_EQ(TIniFile(saved.toStdString()).ReadString("Line", "Port", ""), pty.SlavePath());
+    // The settings are written before opening, so a missing device still leaves the file.
+    Comterm missing({"/dev/no-such-tty-here", "--save-ini", saved});
+    EXPECT_EQ(missing.Finish(), 1);
+    EXPECT_EQ(TIniFile(saved.toStdString()).ReadString("ComPort", "Port", ""),
+              "/dev/no-such-tty-here");
+    Comterm noFile({"--ini", QString::fromStdString(folder.File("typo.ini"))});
+    EXPECT_EQ(noFile.Finish(), 1);
+    EXPECT_TRUE(noFile.Stderr().contains("no settings file"));
 }
 
 TEST(Comterm, StandardSpeedsByNameOthersAsCustom) {
