@@ -152,6 +152,9 @@ class TCustomComPort : public TComponent {
     // The hidden window that receives the event thread's messages under smWindowSync.
     THiddenWindow* HiddenWindow() const { return window_.get(); }
     bool ThreadCreated() const { return threadCreated_; }
+    // Expires when the port is destroyed: work queued for the main thread on the port's behalf
+    // checks it, so an error reported late never reaches a port (or a window) that has gone.
+    std::weak_ptr<void> LifeToken() const { return lifeToken_; }
     const TComThread* EventThread() const { return thread_.get(); }
 
     // Handler slots.
@@ -193,6 +196,7 @@ class TCustomComPort : public TComponent {
     virtual void FireRx80Full();
 
   private:
+    std::shared_ptr<int> lifeToken_ = std::make_shared<int>(0);
     friend class TComThread;
     bool CanApply() const;
     void ReportModemLines(bool open);

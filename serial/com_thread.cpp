@@ -44,6 +44,18 @@ void TComThread::Execute() {
     CloseHandle(stopSignal_);
 }
 
+namespace {
+
+// Shows a handler's failure on the main thread once the hand-over has returned, unless the port
+// has gone by then.
+void ReportLater(TCustomComPort* port, std::exception_ptr error) {
+    PostToMainThread([port, token = port->LifeToken(), error] {
+        if (!token.expired()) HandleApplicationException(port, error);
+    });
+}
+
+}  // namespace
+
 void TComThread::HandOver() {
     TCustomComPort* port = ownerPort_;
     const TComEvents events = pendingEvents_;
@@ -55,8 +67,7 @@ void TComThread::HandOver() {
                 try {
                     port->DeliverEvents(events);
                 } catch (...) {
-                    auto error = std::current_exception();
-                    PostToMainThread([port, error] { HandleApplicationException(port, error); });
+                    ReportLater(port, std::current_exception());
                 }
             });
             break;
@@ -67,8 +78,7 @@ void TComThread::HandOver() {
             try {
                 port->DeliverEvents(events);
             } catch (...) {
-                auto error = std::current_exception();
-                PostToMainThread([port, error] { HandleApplicationException(port, error); });
+                ReportLater(port, std::current_exception());
             }
             break;
     }

@@ -96,13 +96,16 @@ void TMachineSettings::FillProfileGrid() {
     }
 }
 
-QString TMachineSettings::AskNonEmpty(const QString& caption, const QString& prompt,
-                                      const QString& initial, bool masked) {
-    QString text;
-    do {
-        text = dialogs_.TextBox(caption, prompt, initial, masked);
-    } while (text.isEmpty());
-    return text;
+std::optional<QString> TMachineSettings::AskNonEmpty(const QString& caption, const QString& prompt,
+                                                     const QString& initial, bool masked) {
+    for (;;) {
+        std::optional<QString> answer = dialogs_.Query(caption, prompt, initial, masked);
+        QString text = answer ? *answer : initial;  // Cancel gives back the initial text
+        if (!text.isEmpty()) return text;
+        // Cancel where the initial text is empty would ask again forever: the operator is
+        // leaving the dialog, and nothing changes.
+        if (!answer) return std::nullopt;
+    }
 }
 
 void TMachineSettings::StringGrid1DblClick() {
@@ -117,10 +120,11 @@ void TMachineSettings::EditParameter(int row) {
     const TTextGrid& grid = view_.ParameterGrid();
     std::string key = grid.Cell(0, row);
     std::string value = grid.Cell(2, row);
-    QString typed =
+    std::optional<QString> typed =
         AskNonEmpty(QStringLiteral("Изменить параметр ") + FromCp1251(key),
                     FromCp1251(grid.Cell(1, row)), FromCp1251(value), IsPasswordKey(key));
-    std::string newValue = TypedText(typed);
+    if (!typed) return;
+    std::string newValue = TypedText(*typed);
     if (newValue == value) {
         dialogs_.InformationBox(QStringLiteral("Ничего не меняем"));
         return;
@@ -142,10 +146,11 @@ void TMachineSettings::N1Click() {
 }
 
 void TMachineSettings::CreateProfile() {
-    std::string name = TypedText(AskNonEmpty(
+    // The initial texts are not empty, so both answers are there.
+    std::string name = TypedText(*AskNonEmpty(
         kNewProfileCaption, QStringLiteral("Введите название профиля"), kNewProfileName));
     std::string length =
-        TypedText(AskNonEmpty(kNewProfileCaption, kLengthPrompt, kNewProfileLength));
+        TypedText(*AskNonEmpty(kNewProfileCaption, kLengthPrompt, kNewProfileLength));
     ChangeData(station_.IBTransaction1, station_.IBQuery1, kInsertProfile,
                {name, WithPoints(length)});
     Speed_GoodsClick();
@@ -164,11 +169,15 @@ void TMachineSettings::EditProfile(int row) {
     std::string id = grid.Cell(0, row);
     QString shownName = FromCp1251(grid.Cell(1, row));
     QString shownLength = FromCp1251(grid.Cell(2, row));
-    std::string name = TypedText(
-        AskNonEmpty(kEditProfileCaption, QStringLiteral("Измените название профиля"), shownName));
-    std::string length = TypedText(AskNonEmpty(kEditProfileCaption, kLengthPrompt, shownLength));
+    std::optional<QString> name =
+        AskNonEmpty(kEditProfileCaption, QStringLiteral("Измените название профиля"), shownName);
+    if (!name) return;
+    std::string nameText = TypedText(*name);
+    std::optional<QString> length = AskNonEmpty(kEditProfileCaption, kLengthPrompt, shownLength);
+    if (!length) return;
+    std::string lengthText = TypedText(*length);
     ChangeData(station_.IBTransaction1, station_.IBQuery1, kUpdateProfile,
-               {name, WithPoints(length), id});
+               {nameText, WithPoints(lengthText), id});
     Speed_GoodsClick();
 }
 

@@ -9,6 +9,7 @@
 // committed and neither the grids nor the operator's list are reloaded.
 
 #include <QString>
+#include <optional>
 
 #include "store/ib_query.h"
 
@@ -52,8 +53,8 @@ class TMachineSettings {
     void DeleteProfile(int row);
     void CreateProfile();
     // A text box that comes back for as long as it gives an empty text.
-    QString AskNonEmpty(const QString& caption, const QString& prompt, const QString& initial,
-                        bool masked = false);
+    std::optional<QString> AskNonEmpty(const QString& caption, const QString& prompt,
+                                       const QString& initial, bool masked = false);
     template <class F>
     void OperatorAction(F&& action);
 

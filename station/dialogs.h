@@ -4,6 +4,13 @@
 
 #include <QString>
 #include <optional>
+#include <stdexcept>
+
+// A question that cannot be answered because the station is closing.
+class EDialogsClosed : public std::runtime_error {
+public:
+    EDialogsClosed() : std::runtime_error("The station is closing") {}
+};
 
 class TDialogs {
 public:

@@ -12,10 +12,9 @@ QString TErrorReporter::BoxText(const QString& message) {
 
 void TErrorReporter::Show(const QString& message) {
     QString text = BoxText(message);
-    if (showing_) {
-        std::fprintf(stderr, "talvo: %s\n", text.toUtf8().constData());
-        return;
-    }
+    // Also on standard error, for whoever runs the station from a terminal or a service.
+    std::fprintf(stderr, "talvo: %s\n", text.toUtf8().constData());
+    if (showing_) return;
     showing_ = true;
     try {
         dialogs_.StandardErrorBox(text);

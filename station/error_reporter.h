@@ -1,7 +1,8 @@
 #pragma once
 // The application's standard error box: shows an error that escaped a handler or a start-up
 // step, one at a time. An error that arises while such a box is open (a packet handled inside
-// the box's own message loop, say) goes to standard error instead of piling up boxes.
+// the box's own message loop, say) is not stacked on top of it. Every error also goes to
+// standard error.
 
 #include <QString>
 #include <exception>

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "platform/main_thread.h"
+#include "station/profile_list.h"
 #include "station/qt_dialogs.h"
 #include "station/ui_text.h"
 
@@ -71,13 +72,12 @@ void TForm1::BuildControls() {
     setWindowTitle(QStringLiteral("Фрезеровка импоста Pelnor"));
     resize(983, 581);
 
-    ListBox1 = new QListWidget;
+    ListBox1 = new TProfileList;
     QFont mono("Courier New");
     mono.setStyleHint(QFont::Monospace);
     mono.setFixedPitch(true);
     mono.setPointSize(15);
     ListBox1->setFont(mono);
-    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
 
     Curr_poz = new QLineEdit(QStringLiteral("0"));
     Curr_poz->setFont(SizedFont(40, true));
@@ -145,12 +145,7 @@ void TForm1::BuildControls() {
 }
 
 void TForm1::ConnectHandlers() {
-    // A click chooses a profile, and so does a keyboard move; the row change that a mouse
-    // press makes is left to the click, so one click is one choice.
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && QApplication::mouseButtons() == Qt::NoButton) station.ListBox1Click();
-    });
-    connect(ListBox1, &QListWidget::itemClicked, this, [this] { station.ListBox1Click(); });
+    connect(ListBox1, &TProfileList::Chosen, this, [this] { station.ListBox1Click(); });
     connect(Ok_Size, &QPushButton::clicked, this, [this] { station.Ok_SizeClick(); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { station.SpeedButton1Click(); });
     connect(SpeedButton2, &QPushButton::clicked, this, [this] { station.SpeedButton2Click(); });
@@ -191,6 +186,11 @@ void TForm1::ShowSettings() {
 }
 
 void TForm1::CloseWindow() { close(); }
+
+void TForm1::Stop() {
+    if (ownDialogs_) ownDialogs_->CloseAll();
+    station.RequestClose();
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // Never tear the window down under a sequence that is on the line; close right after it.

@@ -6,14 +6,15 @@
 
 #include "station/error_reporter.h"
 #include "station/operator_view.h"
+#include "station/profile_list.h"
 #include "station/station.h"
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class TDialogs;
+class TQtDialogs;
 
 class TForm1 : public QWidget, public TOperatorView {
     Q_OBJECT
@@ -41,9 +42,12 @@ public:
     void CloseWindow() override;
 
     TDialogs& Dialogs() { return *dialogs_; }
+    // A stop signal: closes the open dialogs and skips later ones, then closes the window as
+    // "Выход" does once no sequence is on the line.
+    void Stop();
     TErrorReporter& Errors() { return errors_; }
 
-    QListWidget* ListBox1;
+    TProfileList* ListBox1;
     QLineEdit* Curr_poz;
     QLabel* Panel2;
     QLabel* Panel3;
@@ -64,7 +68,7 @@ private:
     void BuildControls();
     void ConnectHandlers();
 
-    std::unique_ptr<TDialogs> ownDialogs_;
+    std::unique_ptr<TQtDialogs> ownDialogs_;
     TDialogs* dialogs_;
     TErrorReporter errors_;
     QWidget* settingsWindow_ = nullptr;

@@ -1,32 +1,44 @@
 #include "station/qt_dialogs.h"
 
+#include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 
+void TQtDialogs::CloseAll() {
+    closing_ = true;
+    while (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+}
+
 void TQtDialogs::ErrorBox(const QString& caption, const QString& text) {
+    if (closing_) return;
     QMessageBox::critical(parent_, caption, text, QMessageBox::Ok | QMessageBox::Cancel);
 }
 
 void TQtDialogs::WarningBox(const QString& caption, const QString& text) {
+    if (closing_) return;
     QMessageBox::warning(parent_, caption, text, QMessageBox::Ok);
 }
 
 void TQtDialogs::InformationBox(const QString& text) {
+    if (closing_) return;
     QMessageBox::information(parent_, QStringLiteral("Information"), text, QMessageBox::Ok);
 }
 
 void TQtDialogs::MessageBox(const QString& text) {
+    if (closing_) return;
     QMessageBox box(QMessageBox::NoIcon, kProgramTitle, text, QMessageBox::Ok, parent_);
     box.exec();
 }
 
 void TQtDialogs::StandardErrorBox(const QString& text) {
+    if (closing_) return;
     QMessageBox::critical(parent_, kProgramTitle, text, QMessageBox::Ok);
 }
 
 std::optional<QString> TQtDialogs::Query(const QString& caption, const QString& prompt,
                                          const QString& initial, bool masked) {
+    if (closing_) throw EDialogsClosed();
     QInputDialog dialog(parent_);
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
@@ -38,6 +50,8 @@ std::optional<QString> TQtDialogs::Query(const QString& caption, const QString& 
         edit->setMaxLength(255);
         edit->selectAll();
     }
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    int result = dialog.exec();
+    if (closing_) throw EDialogsClosed();
+    if (result != QDialog::Accepted) return std::nullopt;
     return dialog.textValue();
 }

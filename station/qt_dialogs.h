@@ -9,6 +9,11 @@ class TQtDialogs : public TDialogs {
 public:
     explicit TQtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
 
+    // The station is closing: the open dialogs are closed, later message boxes are skipped, and
+    // a question (open or later) ends its operation with EDialogsClosed, so nothing the
+    // operator did not confirm is stored on the way out.
+    void CloseAll();
+
     void ErrorBox(const QString& caption, const QString& text) override;
     void WarningBox(const QString& caption, const QString& text) override;
     void InformationBox(const QString& text) override;
@@ -19,4 +24,5 @@ public:
 
 private:
     QWidget* parent_;
+    bool closing_ = false;
 };

@@ -179,7 +179,7 @@ void TStation::SendCommand(const std::string& command, bool portOpen) {
 void TStation::InputSensorTimer() {
     if (!ComPort.Connected()) return;
     try {
-        ComPort.WriteText(std::string(kw::kGetAll));
+        if (!line_.WriteTextIfQuiet(std::string(kw::kGetAll))) return;
         pollFailureShown_ = false;
     } catch (const std::exception& e) {
         // A failing line is shown once; the poll keeps trying quietly until a write succeeds.

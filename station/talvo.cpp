@@ -46,7 +46,7 @@ int main(int argc, char* argv[]) {
         signalfd_siginfo info;
         while (read(stopSignals, &info, sizeof info) == sizeof info) {
         }
-        Form1.station.RequestClose();
+        Form1.Stop();
     });
 
     Form1.FormCreate();

@@ -77,8 +77,14 @@ TEST_F(ParametersTest, AnEmptyAnswerAsksAgainAndAnUnchangedOneChangesNothing) {
     EXPECT_EQ(Station().machineParameters.QTY_IMPULS, 1);
 }
 
-TEST_F(ParametersTest, AnEmptyValueCannotStayEmpty) {
-    Edit("ENC_TYPE", {std::nullopt, QString(), QStringLiteral("2")});
+TEST_F(ParametersTest, AnEmptyValueCannotBeConfirmedEmptyButCancelLeavesIt) {
+    // Cancel on an empty value would be asked again forever; it leaves the value alone.
+    Edit("ENC_TYPE", {std::nullopt});
+    EXPECT_EQ(Queries().size(), 1u);
+    EXPECT_EQ(StoredValue("ENC_TYPE"), "");
+    EXPECT_TRUE(dialogs.Of(DialogCall::kInformation).empty());
+
+    Edit("ENC_TYPE", {QString(), QString(), QStringLiteral("2")});
     EXPECT_EQ(Queries().size(), 3u);
     EXPECT_EQ(StoredValue("ENC_TYPE"), "2");
     EXPECT_EQ(Station().machineParameters.ENC_TYPE, "2");

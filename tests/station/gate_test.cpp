@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 
@@ -33,7 +34,11 @@ protected:
         WaitUntil([&] { return Sent() >= before + count; }, 2000);
         return Texts(WithoutPolls(Line()), before);
     }
-    void Choose(int row) { form->ListBox1->setCurrentRow(row); }
+    // A click on the line.
+    void Choose(int row) {
+        form->ListBox1->setCurrentRow(row);
+        emit form->ListBox1->itemClicked(form->ListBox1->item(row));
+    }
 };
 
 TEST_F(GateTest, NotHomedRefusesWithTheCommandAndWritesNothing) {
@@ -77,6 +82,21 @@ TEST_F(GateTest, AfterHomingTheWorkingSetGoesOutOnceThenTwoCopies) {
     EXPECT_EQ(SentSince(before, 2), (std::vector<std::string>{"setPos10000", "setPos10000"}));
     // The machine moves there and reports it.
     EXPECT_TRUE(WaitUntil([&] { return form->Curr_poz->text() == "12,5"; }));
+}
+
+TEST_F(GateTest, ArrowKeysChooseEveryLinePassedOverAndFocusChoosesNothing) {
+    form->show();
+    form->ListBox1->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs.calls.empty());  // taking the focus moved to a line but chose nothing
+    Choose(0);
+    for (int i = 0; i < 2; ++i) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(form->ListBox1, &down);
+    }
+    ASSERT_EQ(dialogs.calls.size(), 3u);
+    EXPECT_EQ(dialogs.calls[1].text, kNotHomed + "setPos6000");  // 7,5 mm
+    EXPECT_EQ(dialogs.calls[2].text, kNotHomed + "setPos9760");  // 12,2 mm
 }
 
 struct RangeCase {
