@@ -30,8 +30,7 @@ fuzz: deps
 test-asan: deps
 	@cmake -S . -B build-asan -G Ninja -DTALVO_SANITIZE=address,undefined -DTALVO_BUILD_BENCH=OFF >/dev/null
 	@cmake --build build-asan -j $(JOBS)
-	@cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/e2e/lsan.supp \
-	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -E '_soak$$'
+	@cd build-asan && ctest --output-on-failure -j $(JOBS)
 test-tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DTALVO_SANITIZE=thread -DTALVO_BUILD_BENCH=OFF >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target serial_thread_tests serial_port_tests
