@@ -57,6 +57,8 @@ TEST_P(ControllerFaultTest, StationStaysResponsiveAndFlat) {
         Serve(500);
     }
     const std::int64_t grownKiB = ResidentKiB() - warmKiB;
+    // The operator is done reading: closing the station must not open boxes of its own.
+    dialogs.whileOpen = nullptr;
 
     EXPECT_LE(maxOpenBoxes_, 1);
     if (fault.errorsShown) {

@@ -63,7 +63,10 @@ TEST_F(SoakTest, HourOfPollingAndPositioning) {
     for (size_t i = 1; i < line.size(); ++i) {
         const std::uint64_t gap = line[i].ms - line[i - 1].ms;
         closest = std::min(closest, gap);
-        if (gap < kWellSpacedMs) ++crowded;
+        if (gap >= kWellSpacedMs) continue;
+        if (++crowded <= 5)
+            std::printf("soak: crowded: %s then %s after %llu ms\n", line[i - 1].text.c_str(),
+                        line[i].text.c_str(), static_cast<unsigned long long>(gap));
     }
     std::printf(
         "soak: %d min, %d positionings, %zu commands on the line, closest %llu ms, "
