@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test clean fuzz test-asan test-tsan sanitize soak
+.PHONY: deps configure build test demo clean fuzz test-asan test-tsan sanitize soak
 
 deps:
 	@scripts/install-deps.sh
@@ -16,6 +16,9 @@ build: configure
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+demo: build
+	@scripts/demo.sh
 
 # make fuzz [FUZZ_TIME=60]: every fuzz target for FUZZ_TIME seconds (clang, ASan+UBSan).
 FUZZ_TIME ?= 60
@@ -40,7 +43,7 @@ sanitize: test-asan test-tsan
 # make soak [SOAK_MINUTES=60]: an hour of polling and positioning against ctlsim.
 SOAK_MINUTES ?= 60
 soak: build
-	@cd $(BUILD) && SOAK_MINUTES=$(SOAK_MINUTES) tests/e2e/station_soak
+	@cd $(BUILD) && SOAK_MINUTES=$(SOAK_MINUTES) QT_QPA_PLATFORM=offscreen tests/e2e/station_soak
 
 clean:
 	rm -rf $(BUILD) build-fuzz build-asan build-tsan

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <QTimer>
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -35,7 +37,7 @@ std::string SignalText(const char* line, bool on) {
 }
 
 ComTerminal::ComTerminal(const ComtermOptions& options, int inputFd, std::FILE* out)
-    : inputFd_(inputFd), out_(out) {
+    : baud_(options.baud), inputFd_(inputFd), out_(out) {
     port_.SetPort(options.port);
     ApplySpeed(port_, options.baud);
     framer_.SetStartString(options.start);
@@ -86,13 +88,30 @@ void ComTerminal::ReadInput() {
     // End of input (or input that cannot be read any more): send what is left and finish.
     input_->setEnabled(false);
     if (auto last = lines_.Finish()) Send(*last);
-    if (OnEndOfInput) OnEndOfInput();
+    FinishInput();
+}
+
+// A completed write only means the device took the bytes; closing the port discards what it
+// has not sent yet. So the end waits until the line can have carried them, by its speed, plus
+// a margin for the far end to take them (a pseudo-terminal's master gets them a moment later).
+void ComTerminal::FinishInput() {
+    using namespace std::chrono;
+    constexpr auto kMargin = milliseconds(50);
+    const auto left = std::max(lineBusyUntil_ - steady_clock::now(), steady_clock::duration{});
+    const auto wait = duration_cast<milliseconds>(left) + kMargin;
+    QTimer::singleShot(static_cast<int>(wait.count()), input_.get(), [this] {
+        if (OnEndOfInput) OnEndOfInput();
+    });
 }
 
 void ComTerminal::Send(const std::string& line) {
     if (line.empty()) return;
     try {
         port_.WriteText(line);
+        // Ten bits a character: start bit, eight data bits, stop bit.
+        const auto transmit = std::chrono::microseconds(static_cast<std::int64_t>(line.size()) *
+                                                        10 * 1000000 / std::max(baud_, 1));
+        lineBusyUntil_ = std::max(lineBusyUntil_, std::chrono::steady_clock::now()) + transmit;
     } catch (const EComPort& e) {
         PrintEvent(std::string("write failed: ") + e.what());
     }

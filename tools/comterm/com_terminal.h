@@ -5,6 +5,7 @@
 // its own that starts with "# ", so it cannot be taken for a packet.
 
 #include <QSocketNotifier>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -26,7 +27,7 @@ class ComTerminal {
     // Opens the port, then starts reading input. Throws EComPort when the port cannot open.
     void Open();
 
-    // Called once the input has ended and its last line has been sent.
+    // Called once the input has ended and the line has had time to carry what was sent.
     std::function<void()> OnEndOfInput;
 
     TComPort& Port() { return port_; }
@@ -35,11 +36,15 @@ class ComTerminal {
     void WireEvents();
     void ReadInput();
     void Send(const std::string& line);
+    void FinishInput();
     void PrintLine(std::string_view text);
     void PrintEvent(const std::string& text);
 
     TComPort port_;
     TComDataPacket framer_;  // declared after the port: it detaches before the port goes
+    std::int32_t baud_;
+    // When the line will have carried everything written so far, by its speed.
+    std::chrono::steady_clock::time_point lineBusyUntil_{};
     int inputFd_;
     std::FILE* out_;
     LineSplitter lines_;

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/virtual_comm.h"
+#include "support/qt_app.h"
 #include "tools/comterm/com_terminal.h"
 #include "tools/comterm/comterm_options.h"
 
@@ -22,14 +24,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kDeadline = std::chrono::seconds(20);
-
-QCoreApplication& App() {
-    static int argc = 1;
-    static char name[] = "comterm_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 // The master side of a fresh pseudo-terminal; comterm opens the slave by its path.
 class PseudoTerminal {
@@ -93,7 +87,7 @@ Output Parse(const QByteArray& bytes) {
 class Comterm {
   public:
     explicit Comterm(const QStringList& args) {
-        App();
+        TestApp();
         process_.start(COMTERM_PATH, args);
         EXPECT_TRUE(process_.waitForStarted(20000));
     }
@@ -104,7 +98,11 @@ class Comterm {
         }
     }
 
-    void Type(const std::string& text) { process_.write(text.data(), text.size()); }
+    void Type(const std::string& text) {
+        process_.write(text.data(), static_cast<qint64>(text.size()));
+        // QProcess writes from its event loop; without one, push the bytes out now.
+        EXPECT_TRUE(process_.waitForBytesWritten(20000));
+    }
 
     // Waits until standard output holds `count` packet lines.
     Output WaitForPackets(std::size_t count) {
@@ -142,7 +140,8 @@ TEST(Comterm, SendsEachLineAsItIsAndPrintsEachPacket) {
 
     // Line ends are not sent; an empty line sends nothing.
     comterm.Type("GET_ALL\nsetPos120\r\n\n");
-    EXPECT_EQ(pty.Read(17), "GET_ALLsetPos120");
+    const std::string sent = "GET_ALLsetPos120";
+    EXPECT_EQ(pty.Read(sent.size()), sent);
 
     pty.Write("noise<GET_ALL;getIn=00000;home_ok=1;Pos=1200;ID=CTLSIM-1>x<A");
     pty.Write("B>\x01<line one\nline two>");
@@ -213,12 +212,56 @@ TEST(Comterm, ParsesItsCommandLine) {
 }
 
 TEST(Comterm, StandardSpeedsByNameOthersAsCustom) {
-    App();
+    TestApp();
     ComTerminal standard({.port = "COM1", .baud = 115200}, -1, stdout);
     EXPECT_EQ(standard.Port().BaudRate(), br115200);
     ComTerminal custom({.port = "COM1", .baud = 250000}, -1, stdout);
     EXPECT_EQ(custom.Port().BaudRate(), brCustom);
     EXPECT_EQ(custom.Port().CustomBaudRate(), 250000);
+}
+
+// Line events need a device that can raise them; this runs the terminal in this process on a
+// virtual device, with its real event thread.
+TEST(Comterm, PrintsLineEventsOnMarkedLines) {
+    TestApp();
+    auto device = VirtualComDevice::Register("VCOMTERM");
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = ::open_memstream(&text, &size);
+    int input[2];
+    ASSERT_EQ(::pipe(input), 0);
+    auto printed = [&](const std::string& line) {
+        return ServeUntil(
+            [&] { return std::string(text, size).find(line + "\n") != std::string::npos; }, 20000);
+    };
+    {
+        ComTerminal terminal({.port = "VCOMTERM"}, input[0], out);
+        terminal.Open();
+        EXPECT_TRUE(printed("# CTS off"));  // the line states as the port opened
+        device->RaiseLineError(CE_FRAME | CE_OVERRUN);
+        EXPECT_TRUE(printed("# line error: ceFrame ceOverrun"));
+        device->RaiseBreak();
+        EXPECT_TRUE(printed("# break"));
+        device->Ring();
+        EXPECT_TRUE(printed("# ring"));
+        device->SetModemLines(MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON);
+        EXPECT_TRUE(printed("# CTS on"));
+        EXPECT_TRUE(printed("# DSR on"));
+        EXPECT_TRUE(printed("# RLSD on"));
+        device->Feed("<GET_ALL;Pos=7>");
+        EXPECT_TRUE(printed("GET_ALL;Pos=7"));
+
+        bool ended = false;
+        terminal.OnEndOfInput = [&] { ended = true; };
+        ASSERT_EQ(::write(input[1], "GET_ALL\n", 8), 8);
+        ::close(input[1]);
+        EXPECT_TRUE(ServeUntil([&] { return ended; }, 20000));
+        EXPECT_EQ(device->TakeWritten(), "GET_ALL");
+    }
+    ::close(input[0]);
+    std::fclose(out);
+    std::free(text);
+    VirtualComDevice::Unregister("VCOMTERM");
 }
 
 }  // namespace
