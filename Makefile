@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test demo clean
+.PHONY: deps configure build test demo clean fuzz test-asan test-tsan sanitize soak
 
 deps:
 	@scripts/install-deps.sh
@@ -20,5 +20,30 @@ test: build
 demo: build
 	@scripts/demo.sh
 
+# make fuzz [FUZZ_TIME=60]: every fuzz target for FUZZ_TIME seconds (clang, ASan+UBSan).
+FUZZ_TIME ?= 60
+fuzz: deps
+	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTALVO_BUILD_FUZZ=ON \
+	  -DTALVO_BUILD_TESTS=OFF -DTALVO_BUILD_BENCH=OFF >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
+	@fuzz/run.sh build-fuzz $(FUZZ_TIME)
+
+# make test-asan: the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# make test-tsan: the threaded serial tests under ThreadSanitizer.
+test-asan: deps
+	@cmake -S . -B build-asan -G Ninja -DTALVO_SANITIZE=address,undefined -DTALVO_BUILD_BENCH=OFF >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+	@cd build-asan && ctest --output-on-failure -j $(JOBS)
+test-tsan: deps
+	@cmake -S . -B build-tsan -G Ninja -DTALVO_SANITIZE=thread -DTALVO_BUILD_BENCH=OFF >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target serial_thread_tests serial_port_tests
+	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^serial_(thread|port)_tests$$'
+sanitize: test-asan test-tsan
+
+# make soak [SOAK_MINUTES=60]: an hour of polling and positioning against ctlsim.
+SOAK_MINUTES ?= 60
+soak: build
+	@cd $(BUILD) && SOAK_MINUTES=$(SOAK_MINUTES) QT_QPA_PLATFORM=offscreen tests/e2e/station_soak
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-fuzz build-asan build-tsan

@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake make ninja-build pkg-config
+  clang libclang-rt-14-dev
   qt6-base-dev
   libfbclient2 firebird3.0-server-core firebird-dev firebird3.0-utils
   libgtest-dev libgmock-dev libbenchmark-dev

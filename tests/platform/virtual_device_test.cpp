@@ -25,16 +25,19 @@ class VirtualDevice : public ::testing::Test {
         if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
         VirtualComDevice::Unregister("VTEST");
     }
-    // Starts a wait and returns the mask it completes with, or 0 when it stays pending.
+    // Starts a wait and returns the mask it completes with, or 0 when it stays pending. The
+    // mask lives in the fixture: a pending wait writes it when it completes, after this returns.
     DWORD WaitNow() {
-        DWORD mask = 0, n = 0;
-        WaitCommEvent(handle, &mask, &ov);
+        DWORD n = 0;
+        waitMask = 0;
+        WaitCommEvent(handle, &waitMask, &ov);
         if (WaitForSingleObject(ov.hEvent, 0) != WAIT_OBJECT_0) return 0;
-        return GetOverlappedResult(handle, &ov, &n, 0) ? mask : 0xDEAD;
+        return GetOverlappedResult(handle, &ov, &n, 0) ? waitMask : 0xDEAD;
     }
     std::shared_ptr<VirtualComDevice> device;
     HANDLE handle = INVALID_HANDLE_VALUE;
     OVERLAPPED ov{};
+    DWORD waitMask = 0;
 };
 
 }  // namespace
