@@ -4,7 +4,6 @@
 #include <boost/asio.hpp>
 #include <chrono>
 #include <cstdio>
-#include <utility>  // Boost 1.74 uses std::exchange without including it
 
 #include "adapters.h"
 
