@@ -5,7 +5,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test bench clean
+.PHONY: deps configure build test bench demo clean
 
 deps:
 	@scripts/install-deps.sh
@@ -22,6 +22,9 @@ test: build
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target peers_bench
 	@$(BUILD)/bench/peers/peers_bench $(BENCH_ARGS)
+
+demo: build
+	@scripts/demo.sh
 
 clean:
 	rm -rf $(BUILD)

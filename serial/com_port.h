@@ -18,6 +18,8 @@
 
 class TComThread;
 class THiddenWindow;
+class TIniFile;
+class TRegistry;
 
 using TComErrorEvent = std::function<void(TComponent* sender, TComErrors errors)>;
 using TComExceptionEvent = std::function<void(
@@ -42,6 +44,15 @@ class TCustomComPort : public TComponent {
     void ClosePort();
     bool Connected() const { return connected_; }
     void SetConnected(bool value);
+
+    // Settings persistence: the groups selected by StoredProps, each setting under a fixed key.
+    // The caller creates, opens and frees the store; in an INI file the keys lie in the section
+    // named after this component. Loading sets each value through its normal setter as it is
+    // read (an open port is reconfigured, a new Port reopens it) and stops at the first failure.
+    virtual void SaveToRegistry(TRegistry& registry);
+    virtual void SaveToIni(TIniFile& iniFile);
+    virtual void LoadFromRegistry(TRegistry& registry);
+    virtual void LoadFromIni(TIniFile& iniFile);
 
     // Device operations.
     virtual void OpenDevice();

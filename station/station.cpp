@@ -285,8 +285,6 @@ void TStation::SpeedButton7Click() {
 }
 
 void TStation::RequestClose() {
-    if (Busy())
-        closeRequested_ = true;
-    else
-        view_.CloseWindow();
+    closeRequested_ = true;
+    if (!Busy()) view_.CloseWindow();
 }

@@ -55,6 +55,7 @@ public:
 
     // Closes the window as "Выход" does, as soon as no sequence is on the line (a stop signal).
     void RequestClose();
+    bool CloseRequested() const { return closeRequested_; }
 
     // Clears the profile list and fills it from the profiles table. The settings window runs it
     // after every profile change.

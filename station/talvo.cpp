@@ -1,9 +1,9 @@
 // Talvo: the program entry. Builds the operator window (which runs its start-up), the settings
 // window hidden, and runs the message loop until the operator window closes. A stop signal
-// closes the operator window as its exit button does.
+// (SIGTERM, SIGINT) closes the operator window as its exit button does.
 
 #include <signal.h>
-#include <sys/socket.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -15,29 +15,25 @@
 
 namespace {
 
-int signalPipe[2] = {-1, -1};
-
-void OnStopSignal(int) {
-    char byte = 1;
-    (void)!write(signalPipe[1], &byte, 1);
-}
-
-void RouteStopSignals() {
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+// The stop signals are blocked in every thread (threads started later inherit the mask) and
+// read from a descriptor on the main thread. So no handler runs at an arbitrary point, and the
+// database library's own reaction to them (shutting the engine down under our feet) never
+// starts: the window closes first, then the port and the database in order.
+int BlockStopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    return signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    const int stopSignals = BlockStopSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Talvo");
-    RouteStopSignals();
     try {
         EnsureLockFolder();
     } catch (const std::exception&) {
@@ -45,17 +41,18 @@ int main(int argc, char* argv[]) {
     }
 
     TForm1 Form1;
-    Form1.FormCreate();
-    TSet_Machine Set_Machine(Form1);
-    Form1.SetSettingsWindow(&Set_Machine);
-
-    QSocketNotifier stop(signalPipe[0], QSocketNotifier::Read);
+    QSocketNotifier stop(stopSignals, QSocketNotifier::Read);
     QObject::connect(&stop, &QSocketNotifier::activated, [&] {
-        char byte;
-        (void)!read(signalPipe[0], &byte, 1);
+        signalfd_siginfo info;
+        while (read(stopSignals, &info, sizeof info) == sizeof info) {
+        }
         Form1.station.RequestClose();
     });
 
+    Form1.FormCreate();
+    if (Form1.station.CloseRequested()) return 0;  // stopped during start-up
+    TSet_Machine Set_Machine(Form1);
+    Form1.SetSettingsWindow(&Set_Machine);
     Form1.show();
     return app.exec();
 }

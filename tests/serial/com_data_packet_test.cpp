@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "serial/com_port.h"
+#include "support/pty_pair.h"
+#include "support/qt_app.h"
 
 namespace {
 
@@ -247,6 +252,7 @@ TEST(ComDataPacket, DefaultsAndLink) {
     EXPECT_EQ(framer.Size(), 0);
     EXPECT_FALSE(framer.IncludeStrings());
     EXPECT_FALSE(framer.CaseInsensitive());
+    EXPECT_EQ(framer.ComPort(), nullptr);
     ASSERT_NE(framer.PacketLink(), nullptr);
     EXPECT_TRUE(framer.PacketLink()->RxBytesHandler);
     EXPECT_FALSE(framer.PacketLink()->ConnectionHandler);
@@ -538,6 +544,75 @@ TEST(ComDataPacket, ResetBuffer) {
     EXPECT_EQ(h.events, (Events{"P:a", "D:bc"}));
     EXPECT_FALSE(h.framer.InsidePacket());
     EXPECT_EQ(h.framer.PendingText(), "");
+}
+
+// Whether the port hands received bytes to a link, as the port itself reports it.
+bool PortHasReceiver(TComPort& port) {
+    return !port.TriggersOnRxChar();
+}
+
+TEST(ComDataPacketPort, AttachesItsLinkAndLetsGo) {
+    TComPort a;
+    TComPort b;
+    {
+        TComDataPacket framer;
+        framer.SetComPort(&a);
+        EXPECT_EQ(framer.ComPort(), &a);
+        EXPECT_TRUE(PortHasReceiver(a));
+        framer.SetComPort(&a);  // the same port again: no second attach, which would raise
+
+        framer.SetComPort(&b);
+        EXPECT_FALSE(PortHasReceiver(a));
+        EXPECT_TRUE(PortHasReceiver(b));
+
+        framer.SetComPort(nullptr);
+        EXPECT_FALSE(PortHasReceiver(b));
+        framer.SetComPort(&b);
+    }
+    EXPECT_FALSE(PortHasReceiver(b));  // a framer that goes detaches itself
+
+    // A port that goes first leaves the framer detached, with its pending text.
+    TComDataPacket framer;
+    framer.SetStartString("<");
+    framer.SetStopString(">");
+    {
+        TComPort c;
+        framer.SetComPort(&c);
+        framer.PacketLink()->RxBytesHandler(&c, "<ab", 3);
+    }
+    EXPECT_EQ(framer.ComPort(), nullptr);
+    EXPECT_EQ(framer.PendingText(), "<ab");
+}
+
+// Through the real port and its event thread: bytes written on the far end of a
+// pseudo-terminal reach OnPacket, on the main thread.
+TEST(ComDataPacketPort, BytesFromTheLineReachOnPacketOnTheMainThread) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    TestApp();
+    TComPort port;
+    port.SetPort(pty.Path());
+    port.SetBaudRate(br115200);
+    TComDataPacket framer;
+    framer.SetStartString("<");
+    framer.SetStopString(">");
+    framer.SetComPort(&port);
+    std::vector<std::string> packets;
+    bool allOnMainThread = true;
+    framer.OnPacket = [&](TComponent*, const std::string& packet) {
+        packets.push_back(packet);
+        allOnMainThread =
+            allOnMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+    };
+    port.OpenPort();
+
+    pty.Write("xx<GET_ALL;getIn=00000;home_ok=1;Pos=123456;ID=CTLSIM-1>y<a");
+    pty.Write("b>");
+    ASSERT_TRUE(ServeUntil([&] { return packets.size() >= 2; }, 20000));
+    EXPECT_EQ(packets, (std::vector<std::string>{
+                           "GET_ALL;getIn=00000;home_ok=1;Pos=123456;ID=CTLSIM-1", "ab"}));
+    EXPECT_TRUE(allOnMainThread);
+    port.ClosePort();
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 
 #include <unistd.h>
 
+#include <QTimer>
+#include <algorithm>
 #include <cerrno>
+#include <stdexcept>
+
+#include "tools/comterm/port_settings_file.h"
 
 namespace {
 
@@ -18,6 +23,11 @@ void ApplySpeed(TComPort& port, std::int32_t baud) {
     // Any other speed goes to the device as it is.
     port.SetCustomBaudRate(baud);
     port.SetBaudRate(brCustom);
+}
+
+std::int32_t LineSpeed(const TComPort& port) {
+    return port.BaudRate() == brCustom ? port.CustomBaudRate()
+                                       : static_cast<std::int32_t>(BaudRateValue(port.BaudRate()));
 }
 
 }  // namespace
@@ -36,8 +46,8 @@ std::string SignalText(const char* line, bool on) {
 
 ComTerminal::ComTerminal(const ComtermOptions& options, int inputFd, std::FILE* out)
     : inputFd_(inputFd), out_(out) {
-    port_.SetPort(options.port);
-    ApplySpeed(port_, options.baud);
+    ConfigurePort(options);
+    baud_ = LineSpeed(port_);
     framer_.SetStartString(options.start);
     framer_.SetStopString(options.stop);
     framer_.OnPacket = [this](TComponent*, const std::string& packet) { PrintLine(packet); };
@@ -57,6 +67,21 @@ ComTerminal::~ComTerminal() {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "comterm: %s\n", e.what());
     }
+}
+
+// The defaults first, then the settings file, then what the command line names itself.
+void ComTerminal::ConfigurePort(const ComtermOptions& options) {
+    port_.SetPort(options.port);
+    ApplySpeed(port_, options.baud);
+    if (!options.ini.empty()) {
+        LoadPortSettings(port_, options.ini, options.section);
+        if (!options.port.empty()) port_.SetPort(options.port);
+        if (options.baudGiven) ApplySpeed(port_, options.baud);
+        if (port_.Port().empty())
+            throw std::runtime_error("no port given, and [" + options.section + "] in " +
+                                     options.ini + " names none");
+    }
+    if (!options.saveIni.empty()) SavePortSettings(port_, options.saveIni, options.section);
 }
 
 void ComTerminal::WireEvents() {
@@ -86,13 +111,30 @@ void ComTerminal::ReadInput() {
     // End of input (or input that cannot be read any more): send what is left and finish.
     input_->setEnabled(false);
     if (auto last = lines_.Finish()) Send(*last);
-    if (OnEndOfInput) OnEndOfInput();
+    FinishInput();
+}
+
+// A completed write only means the device took the bytes; closing the port discards what it
+// has not sent yet. So the end waits until the line can have carried them, by its speed, plus
+// a margin for the far end to take them (a pseudo-terminal's master gets them a moment later).
+void ComTerminal::FinishInput() {
+    using namespace std::chrono;
+    constexpr auto kMargin = milliseconds(50);
+    const auto left = std::max(lineBusyUntil_ - steady_clock::now(), steady_clock::duration{});
+    const auto wait = duration_cast<milliseconds>(left) + kMargin;
+    QTimer::singleShot(static_cast<int>(wait.count()), input_.get(), [this] {
+        if (OnEndOfInput) OnEndOfInput();
+    });
 }
 
 void ComTerminal::Send(const std::string& line) {
     if (line.empty()) return;
     try {
         port_.WriteText(line);
+        // Ten bits a character: start bit, eight data bits, stop bit.
+        const auto transmit = std::chrono::microseconds(static_cast<std::int64_t>(line.size()) *
+                                                        10 * 1000000 / std::max(baud_, 1));
+        lineBusyUntil_ = std::max(lineBusyUntil_, std::chrono::steady_clock::now()) + transmit;
     } catch (const EComPort& e) {
         PrintEvent(std::string("write failed: ") + e.what());
     }

@@ -5,6 +5,7 @@
 // its own that starts with "# ", so it cannot be taken for a packet.
 
 #include <QSocketNotifier>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -18,6 +19,8 @@
 
 class ComTerminal {
   public:
+    // Sets the port up from the options and the settings files they name; throws when a
+    // settings file cannot be read or written.
     ComTerminal(const ComtermOptions& options, int inputFd, std::FILE* out);
     ~ComTerminal();
     ComTerminal(const ComTerminal&) = delete;
@@ -26,20 +29,25 @@ class ComTerminal {
     // Opens the port, then starts reading input. Throws EComPort when the port cannot open.
     void Open();
 
-    // Called once the input has ended and its last line has been sent.
+    // Called once the input has ended and the line has had time to carry what was sent.
     std::function<void()> OnEndOfInput;
 
     TComPort& Port() { return port_; }
 
   private:
+    void ConfigurePort(const ComtermOptions& options);
     void WireEvents();
     void ReadInput();
     void Send(const std::string& line);
+    void FinishInput();
     void PrintLine(std::string_view text);
     void PrintEvent(const std::string& text);
 
     TComPort port_;
     TComDataPacket framer_;  // declared after the port: it detaches before the port goes
+    std::int32_t baud_;
+    // When the line will have carried everything written so far, by its speed.
+    std::chrono::steady_clock::time_point lineBusyUntil_{};
     int inputFd_;
     std::FILE* out_;
     LineSplitter lines_;

@@ -7,10 +7,15 @@
 
 const char* const kComtermUsage =
     "usage: comterm PORT [--baud N] [--start S] [--stop S]\n"
+    "               [--ini FILE] [--section NAME] [--save-ini FILE]\n"
     "  Sends each line of standard input to PORT as one write, without the line end.\n"
     "  Prints each packet framed by the start and stop strings (default < and >) on a line\n"
     "  of its own, and line events (errors, CTS/DSR/RLSD, break, ring) on lines that start\n"
-    "  with \"# \". Ends at the end of input, or on SIGINT or SIGTERM.\n";
+    "  with \"# \". Ends at the end of input, or on SIGINT or SIGTERM.\n"
+    "  --ini loads the port settings from a section (default ComPort) of an INI file\n"
+    "  before opening; PORT and --baud, when given, win over the file, and PORT may be\n"
+    "  left out when the file names it. --save-ini writes the resulting settings to that\n"
+    "  section of a file, also when the port then fails to open.\n";
 
 namespace {
 
@@ -25,6 +30,16 @@ std::int32_t ParseBaud(const std::string& text) {
     return baud;
 }
 
+// The option's place for a text value, or nothing when `arg` is not such an option.
+std::string* TextOption(ComtermOptions& options, const std::string& arg) {
+    if (arg == "--start") return &options.start;
+    if (arg == "--stop") return &options.stop;
+    if (arg == "--ini") return &options.ini;
+    if (arg == "--section") return &options.section;
+    if (arg == "--save-ini") return &options.saveIni;
+    return nullptr;
+}
+
 }  // namespace
 
 ComtermOptions ParseComtermOptions(const std::vector<std::string>& args) {
@@ -32,12 +47,13 @@ ComtermOptions ParseComtermOptions(const std::vector<std::string>& args) {
     bool havePort = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--baud" || arg == "--start" || arg == "--stop") {
+        if (std::string* text = TextOption(options, arg)) {
             if (i + 1 == args.size()) throw std::invalid_argument(arg + " needs a value");
-            const std::string& value = args[++i];
-            if (arg == "--baud") options.baud = ParseBaud(value);
-            if (arg == "--start") options.start = value;
-            if (arg == "--stop") options.stop = value;
+            *text = args[++i];
+        } else if (arg == "--baud") {
+            if (i + 1 == args.size()) throw std::invalid_argument(arg + " needs a value");
+            options.baud = ParseBaud(args[++i]);
+            options.baudGiven = true;
         } else if (arg.starts_with("--") || havePort) {
             throw std::invalid_argument("unexpected argument: " + arg);
         } else {
@@ -45,6 +61,6 @@ ComtermOptions ParseComtermOptions(const std::vector<std::string>& args) {
             havePort = true;
         }
     }
-    if (!havePort) throw std::invalid_argument("no port given");
+    if (!havePort && options.ini.empty()) throw std::invalid_argument("no port given");
     return options;
 }

@@ -1,15 +1,20 @@
 #pragma once
-// The command line of comterm: PORT [--baud N] [--start S] [--stop S].
+// The command line of comterm:
+//   [PORT] [--baud N] [--start S] [--stop S] [--ini FILE] [--section NAME] [--save-ini FILE]
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 struct ComtermOptions {
-    std::string port;
+    std::string port;            // empty when not given: the settings file names it
     std::int32_t baud = 115200;  // the motion controller's speed
+    bool baudGiven = false;      // named on the command line, so it wins over the file
     std::string start = "<";
     std::string stop = ">";
+    std::string ini{};                // port settings loaded from here before opening
+    std::string section = "ComPort";  // the section of both settings files
+    std::string saveIni{};            // port settings written here before opening
 };
 
 extern const char* const kComtermUsage;

@@ -10,11 +10,16 @@
 #include <QProcess>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/ini_file.h"
+#include "platform/virtual_comm.h"
+#include "store/temp_folder.h"
+#include "support/qt_app.h"
 #include "tools/comterm/com_terminal.h"
 #include "tools/comterm/comterm_options.h"
 
@@ -22,14 +27,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kDeadline = std::chrono::seconds(20);
-
-QCoreApplication& App() {
-    static int argc = 1;
-    static char name[] = "comterm_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 // The master side of a fresh pseudo-terminal; comterm opens the slave by its path.
 class PseudoTerminal {
@@ -93,7 +90,7 @@ Output Parse(const QByteArray& bytes) {
 class Comterm {
   public:
     explicit Comterm(const QStringList& args) {
-        App();
+        TestApp();
         process_.start(COMTERM_PATH, args);
         EXPECT_TRUE(process_.waitForStarted(20000));
     }
@@ -104,7 +101,11 @@ class Comterm {
         }
     }
 
-    void Type(const std::string& text) { process_.write(text.data(), text.size()); }
+    void Type(const std::string& text) {
+        process_.write(text.data(), static_cast<qint64>(text.size()));
+        // QProcess writes from its event loop; without one, push the bytes out now.
+        EXPECT_TRUE(process_.waitForBytesWritten(20000));
+    }
 
     // Waits until standard output holds `count` packet lines.
     Output WaitForPackets(std::size_t count) {
@@ -142,7 +143,8 @@ TEST(Comterm, SendsEachLineAsItIsAndPrintsEachPacket) {
 
     // Line ends are not sent; an empty line sends nothing.
     comterm.Type("GET_ALL\nsetPos120\r\n\n");
-    EXPECT_EQ(pty.Read(17), "GET_ALLsetPos120");
+    const std::string sent = "GET_ALLsetPos120";
+    EXPECT_EQ(pty.Read(sent.size()), sent);
 
     pty.Write("noise<GET_ALL;getIn=00000;home_ok=1;Pos=1200;ID=CTLSIM-1>x<A");
     pty.Write("B>\x01<line one\nline two>");
@@ -212,13 +214,147 @@ TEST(Comterm, ParsesItsCommandLine) {
     for (const auto& args : bad) EXPECT_THROW(ParseComtermOptions(args), std::invalid_argument);
 }
 
+TEST(Comterm, ParsesTheSettingsFileOptions) {
+    const ComtermOptions fromFile = ParseComtermOptions({"--ini", "line.ini"});
+    EXPECT_EQ(fromFile.port, "") << "the file may name the port";
+    EXPECT_EQ(fromFile.ini, "line.ini");
+    EXPECT_EQ(fromFile.section, "ComPort");
+    EXPECT_FALSE(fromFile.baudGiven);
+
+    const ComtermOptions all = ParseComtermOptions(
+        {"COM3", "--ini", "a.ini", "--section", "Line", "--save-ini", "b.ini", "--baud", "9600"});
+    EXPECT_EQ(all.port, "COM3");
+    EXPECT_EQ(all.section, "Line");
+    EXPECT_EQ(all.saveIni, "b.ini");
+    EXPECT_TRUE(all.baudGiven);
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--save-ini", "b.ini"}, {"--section", "Line"}, {"COM1", "--ini"}, {"COM1", "--save-ini"}};
+    for (const auto& args : bad) EXPECT_THROW(ParseComtermOptions(args), std::invalid_argument);
+}
+
+TEST(Comterm, TakesLineSettingsFromAFileWithTheCommandLineOnTop) {
+    TestApp();
+    TempFolder folder;
+    const std::string ini = folder.File("line.ini");
+    std::ofstream(ini) << "[Other]\nPort=COM9\n[Line]\nPort=VLINE\nBaudRate=Custom\n"
+                          "CustomBaudRate=250000\nParity=Even\nFlowControl.OutCTSFlow=Yes\n";
+    ComTerminal fromFile({.port = "", .ini = ini, .section = "Line"}, -1, stdout);
+    EXPECT_EQ(fromFile.Port().Port(), "VLINE");
+    EXPECT_EQ(fromFile.Port().BaudRate(), brCustom);
+    EXPECT_EQ(fromFile.Port().CustomBaudRate(), 250000);
+    EXPECT_EQ(fromFile.Port().Parity().Bits(), prEven);
+    EXPECT_TRUE(fromFile.Port().FlowControl().OutCTSFlow());
+
+    ComTerminal named(
+        {.port = "COM4", .baud = 57600, .baudGiven = true, .ini = ini, .section = "Line"}, -1,
+        stdout);
+    EXPECT_EQ(named.Port().Port(), "COM4");
+    EXPECT_EQ(named.Port().BaudRate(), br57600);
+    EXPECT_EQ(named.Port().Parity().Bits(), prEven) << "what the command line leaves is the file's";
+
+    // A mistyped file or section name is an error, not a line with other settings.
+    using Options = ComtermOptions;
+    for (const Options& o : {Options{.port = "COM1", .ini = folder.File("typo.ini")},
+                             Options{.port = "COM1", .ini = ini, .section = "Lien"},
+                             Options{.port = "", .ini = ini, .section = "Empty"}}) {
+        if (o.section == "Empty") std::ofstream(ini, std::ios::app) << "[Empty]\nParity=Odd\n";
+        EXPECT_THROW(ComTerminal(o, -1, stdout), std::runtime_error) << o.section;
+    }
+}
+
+TEST(Comterm, SavesTheLineSettingsItWillUse) {
+    TestApp();
+    TempFolder folder;
+    const std::string saved = folder.File("saved.ini");
+    ComTerminal terminal(
+        {.port = "/dev/ttyUSB0", .baud = 250000, .baudGiven = true, .saveIni = saved}, -1, stdout);
+    TIniFile file(saved);
+    EXPECT_EQ(file.ReadString("ComPort", "Port", ""), "/dev/ttyUSB0");
+    EXPECT_EQ(file.ReadString("ComPort", "BaudRate", ""), "Custom");
+    EXPECT_EQ(file.ReadInteger("ComPort", "CustomBaudRate", 0), 250000);
+    EXPECT_EQ(file.ReadString("ComPort", "FlowControl.XonChar", ""), "#17") << "every group";
+
+    // Loaded back, it gives the same line.
+    ComTerminal again({.port = "", .ini = saved}, -1, stdout);
+    EXPECT_EQ(again.Port().Port(), "/dev/ttyUSB0");
+    EXPECT_EQ(again.Port().CustomBaudRate(), 250000);
+}
+
+TEST(Comterm, OpensThePortThatItsSettingsFileNames) {
+    PseudoTerminal pty;
+    TempFolder folder;
+    const QString ini = QString::fromStdString(folder.File("line.ini"));
+    const QString saved = QString::fromStdString(folder.File("saved.ini"));
+    std::ofstream(ini.toStdString()) << "[Line]\nPort=" << pty.SlavePath() << "\n";
+    {
+        Comterm comterm({"--ini", ini, "--section", "Line", "--save-ini", saved});
+        comterm.Type("ping\n");
+        EXPECT_EQ(pty.Read(4), "ping");
+        EXPECT_EQ(comterm.Finish(), 0);
+    }
+    EXPECT_EQ(TIniFile(saved.toStdString()).ReadString("Line", "Port", ""), pty.SlavePath());
+    // The settings are written before opening, so a missing device still leaves the file.
+    Comterm missing({"/dev/no-such-tty-here", "--save-ini", saved});
+    EXPECT_EQ(missing.Finish(), 1);
+    EXPECT_EQ(TIniFile(saved.toStdString()).ReadString("ComPort", "Port", ""),
+              "/dev/no-such-tty-here");
+    Comterm noFile({"--ini", QString::fromStdString(folder.File("typo.ini"))});
+    EXPECT_EQ(noFile.Finish(), 1);
+    EXPECT_TRUE(noFile.Stderr().contains("no settings file"));
+}
+
 TEST(Comterm, StandardSpeedsByNameOthersAsCustom) {
-    App();
+    TestApp();
     ComTerminal standard({.port = "COM1", .baud = 115200}, -1, stdout);
     EXPECT_EQ(standard.Port().BaudRate(), br115200);
     ComTerminal custom({.port = "COM1", .baud = 250000}, -1, stdout);
     EXPECT_EQ(custom.Port().BaudRate(), brCustom);
     EXPECT_EQ(custom.Port().CustomBaudRate(), 250000);
+}
+
+// Line events need a device that can raise them; this runs the terminal in this process on a
+// virtual device, with its real event thread.
+TEST(Comterm, PrintsLineEventsOnMarkedLines) {
+    TestApp();
+    auto device = VirtualComDevice::Register("VCOMTERM");
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = ::open_memstream(&text, &size);
+    int input[2];
+    ASSERT_EQ(::pipe(input), 0);
+    auto printed = [&](const std::string& line) {
+        return ServeUntil(
+            [&] { return std::string(text, size).find(line + "\n") != std::string::npos; }, 20000);
+    };
+    {
+        ComTerminal terminal({.port = "VCOMTERM"}, input[0], out);
+        terminal.Open();
+        EXPECT_TRUE(printed("# CTS off"));  // the line states as the port opened
+        device->RaiseLineError(CE_FRAME | CE_OVERRUN);
+        EXPECT_TRUE(printed("# line error: ceFrame ceOverrun"));
+        device->RaiseBreak();
+        EXPECT_TRUE(printed("# break"));
+        device->Ring();
+        EXPECT_TRUE(printed("# ring"));
+        device->SetModemLines(MS_CTS_ON | MS_DSR_ON | MS_RLSD_ON);
+        EXPECT_TRUE(printed("# CTS on"));
+        EXPECT_TRUE(printed("# DSR on"));
+        EXPECT_TRUE(printed("# RLSD on"));
+        device->Feed("<GET_ALL;Pos=7>");
+        EXPECT_TRUE(printed("GET_ALL;Pos=7"));
+
+        bool ended = false;
+        terminal.OnEndOfInput = [&] { ended = true; };
+        ASSERT_EQ(::write(input[1], "GET_ALL\n", 8), 8);
+        ::close(input[1]);
+        EXPECT_TRUE(ServeUntil([&] { return ended; }, 20000));
+        EXPECT_EQ(device->TakeWritten(), "GET_ALL");
+    }
+    ::close(input[0]);
+    std::fclose(out);
+    std::free(text);
+    VirtualComDevice::Unregister("VCOMTERM");
 }
 
 }  // namespace

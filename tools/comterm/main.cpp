@@ -1,9 +1,11 @@
 // comterm: a console on a serial line through the station's own serial component.
-//   comterm PORT [--baud N] [--start S] [--stop S]
+//   comterm PORT [--baud N] [--start S] [--stop S] [--ini FILE] [--section NAME]
+//           [--save-ini FILE]
 
 #include <QCoreApplication>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,13 +24,19 @@ int main(int argc, char** argv) {
     }
 
     QCoreApplication app(argc, argv);
-    ComTerminal terminal(options, 0, stdout);
-    terminal.OnEndOfInput = [] { QCoreApplication::quit(); };
+    std::unique_ptr<ComTerminal> terminal;
+    try {
+        terminal = std::make_unique<ComTerminal>(options, 0, stdout);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "comterm: %s\n", e.what());
+        return 1;
+    }
+    terminal->OnEndOfInput = [] { QCoreApplication::quit(); };
     StopSignals stop([] { QCoreApplication::quit(); });
     try {
-        terminal.Open();
+        terminal->Open();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "comterm: %s: %s\n", options.port.c_str(), e.what());
+        std::fprintf(stderr, "comterm: %s: %s\n", terminal->Port().Port().c_str(), e.what());
         return 1;
     }
     return app.exec();

@@ -1,0 +1,132 @@
+// What the operator waits for in the settings window, on an embedded settings database in a
+// temporary folder: the profile reload that follows every profile change (grid and operator
+// list), a parameter edit (update, commit, parameter reload, grid fill) and showing the window.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "settings/set_machine.h"
+#include "settings/string_grid.h"
+#include "station/dialogs.h"
+#include "station/operator_window.h"
+#include "store/ib_database.h"
+#include "store/ib_query.h"
+#include "store/ib_transaction.h"
+#include "store/lock_folder.h"
+#include "store/settings_schema.h"
+#include "store/statements.h"
+#include "store/table_access.h"
+#include "text/numtext.h"
+
+namespace {
+
+// Answers every text query with the next of two values, so each edit is a real change.
+class AlternatingDialogs : public TDialogs {
+  public:
+    void ErrorBox(const QString&, const QString&) override {}
+    void WarningBox(const QString&, const QString&) override {}
+    void InformationBox(const QString&) override {}
+    void MessageBox(const QString&) override {}
+    void StandardErrorBox(const QString& text) override { errors.push_back(text); }
+    std::optional<QString> Query(const QString&, const QString&, const QString&, bool) override {
+        flip = !flip;
+        return flip ? QStringLiteral("2900") : QStringLiteral("3000");
+    }
+    bool flip = false;
+    std::vector<QString> errors;
+};
+
+// A station with its settings window on a database holding `profiles` profiles. The port is
+// left closed: a path that does not exist fails start-up after the parameters, and the
+// profile list is filled by the first reload.
+class Bench {
+  public:
+    explicit Bench(int profiles) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "talvo-settings-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        dir_ = pattern;
+        TNewDatabaseOptions options;
+        options.ComPort = "/nonexistent/port";
+        CreateSettingsDatabase(dir_ + "/MV.GDB", options);
+        AddProfiles(profiles);
+        char old[4096];
+        if (!getcwd(old, sizeof old) || chdir(dir_.c_str()) != 0) std::abort();
+        form = std::make_unique<TForm1>(&dialogs);
+        form->FormCreate();
+        if (chdir(old) != 0) std::abort();
+        window = std::make_unique<TSet_Machine>(*form);
+        window->show();
+        dialogs.errors.clear();
+    }
+    ~Bench() {
+        window.reset();
+        form.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    AlternatingDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TSet_Machine> window;
+
+  private:
+    void AddProfiles(int profiles) {
+        TIBDatabase db;
+        db.SetDatabaseName(dir_ + "/MV.GDB");
+        db.Connect();
+        TIBTransaction tr(db);
+        TIBQuery q(db, tr);
+        ChangeData(tr, q, "delete from goods", {});
+        tr.StartTransaction();
+        for (int i = 0; i < profiles; ++i) {
+            q.SetSQL(kInsertProfile);
+            q.SetParams({"Profile " + FormatInteger(i), FormatGeneral(5 + i * 0.25L, '.')});
+            q.ExecSQL();
+        }
+        tr.Commit();
+    }
+
+    std::string dir_;
+};
+
+void BM_ProfileReload(benchmark::State& state) {
+    Bench bench(static_cast<int>(state.range(0)));
+    for (auto _ : state) bench.window->settings.Speed_GoodsClick();
+    if (bench.form->ListBox1->count() != state.range(0)) state.SkipWithError("list not filled");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ProfileReload)->Arg(5)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_ParameterEdit(benchmark::State& state) {
+    Bench bench(5);
+    bench.window->StringGrid1->SelectRow(2);  // MAX_L
+    for (auto _ : state) bench.window->settings.StringGrid1DblClick();
+    if (!bench.dialogs.errors.empty()) state.SkipWithError("edit failed");
+}
+BENCHMARK(BM_ParameterEdit)->Unit(benchmark::kMillisecond);
+
+void BM_FormShow(benchmark::State& state) {
+    Bench bench(static_cast<int>(state.range(0)));
+    for (auto _ : state) bench.window->settings.FormShow();
+    if (!bench.dialogs.errors.empty()) state.SkipWithError("show failed");
+}
+BENCHMARK(BM_FormShow)->Arg(5)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    EnsureLockFolder();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,195 @@
+#include "settings/machine_settings.h"
+
+#include "settings/settings_text.h"
+#include "settings/settings_view.h"
+#include "settings/text_grid.h"
+#include "station/dialogs.h"
+#include "station/error_reporter.h"
+#include "station/station.h"
+#include "station/ui_text.h"
+#include "store/statements.h"
+#include "store/table_access.h"
+#include "text/numtext.h"
+
+namespace {
+
+const QString kNewProfileCaption = QStringLiteral("Добавление нового профиля");
+const QString kNewProfileName = QStringLiteral("Импост WDS 58 мм");
+const QString kNewProfileLength = QStringLiteral("7");
+const QString kEditProfileCaption = QStringLiteral("Редактирование профиля");
+const QString kLengthPrompt = QStringLiteral("Введите длину фрезеровки");
+
+// Numbers go into the database with a decimal point, whatever the operator typed.
+std::string WithPoints(const std::string& text) {
+    return ReplaceChar(text, ',', '.');
+}
+
+}  // namespace
+
+TMachineSettings::TMachineSettings(TStation& station, TSettingsView& view, TDialogs& dialogs,
+                                   TErrorReporter& errors)
+    : IBSQL(station.IBDatabase1, station.IBTransaction1),
+      station_(station),
+      view_(view),
+      dialogs_(dialogs),
+      errors_(errors) {}
+
+template <class F>
+void TMachineSettings::OperatorAction(F&& action) {
+    // Commands on the line must not run into each other; the station's own controls drop
+    // actions in the same way while it pauses.
+    if (station_.Busy()) return;
+    errors_.Guard(action);
+}
+
+void TMachineSettings::FormShow() {
+    errors_.Guard([this] {
+        view_.FocusPanel();
+        view_.ParameterGrid().SetRowCount(station_.machineParameters.ParameterRowCount + 1);
+        FillParameterGrid();
+        FillProfileGrid();
+    });
+}
+
+void TMachineSettings::FillParameterGrid() {
+    TTextGrid& grid = view_.ParameterGrid();
+    // The grid was sized from the last parameter load; the fill does not change its row count.
+    // The rows are read completely before the grid is touched, so a failing read leaves the
+    // grid as it was.
+    struct Row {
+        std::string key, name, value;
+    };
+    std::vector<Row> rows;
+    ReadTable(IBSQL, kSelectParameterRows, [&](TIBQuery& q) {
+        rows.push_back({q.Fields(1).AsString(), q.Fields(2).AsString(), q.Fields(3).AsString()});
+    });
+    grid.SetCell(0, 0, ToCp1251(QStringLiteral("Параметр")), false);
+    grid.SetCell(1, 0, ToCp1251(QStringLiteral("Наименование")), false);
+    grid.SetCell(2, 0, ToCp1251(QStringLiteral("Значение")), false);
+    for (int k = 1; k <= static_cast<int>(rows.size()) && k < grid.RowCount(); ++k) {
+        const Row& row = rows[static_cast<size_t>(k - 1)];
+        grid.SetCell(0, k, row.key, false);
+        grid.SetCell(1, k, row.name, false);
+        grid.SetCell(2, k, row.value, IsPasswordKey(row.key));
+    }
+}
+
+void TMachineSettings::FillProfileGrid() {
+    TTextGrid& grid = view_.ProfileGrid();
+    struct Row {
+        std::string id, name, length;
+    };
+    std::vector<Row> rows;
+    ReadTable(IBSQL, kSelectProfileRows, [&](TIBQuery& q) {
+        rows.push_back({q.Fields(0).AsString(), q.Fields(1).AsString(),
+                        ProfileGridLength(q.Fields(2).AsFloat())});
+    });
+    grid.SetCell(0, 0, "ID", false);
+    grid.SetCell(1, 0, ToCp1251(QStringLiteral("Наименование")), false);
+    grid.SetCell(2, 0, ToCp1251(QStringLiteral("Длина")), false);
+    grid.SetRowCount(static_cast<int>(rows.size()) + 1);
+    for (int k = 1; k <= static_cast<int>(rows.size()); ++k) {
+        const Row& row = rows[static_cast<size_t>(k - 1)];
+        grid.SetCell(0, k, row.id, false);
+        grid.SetCell(1, k, row.name, false);
+        grid.SetCell(2, k, row.length, false);
+    }
+}
+
+QString TMachineSettings::AskNonEmpty(const QString& caption, const QString& prompt,
+                                      const QString& initial, bool masked) {
+    QString text;
+    do {
+        text = dialogs_.TextBox(caption, prompt, initial, masked);
+    } while (text.isEmpty());
+    return text;
+}
+
+void TMachineSettings::StringGrid1DblClick() {
+    OperatorAction([this] {
+        // With no parameter row there is nothing to edit.
+        int row = view_.ParameterGrid().SelectedRow();
+        if (row > 0) EditParameter(row);
+    });
+}
+
+void TMachineSettings::EditParameter(int row) {
+    const TTextGrid& grid = view_.ParameterGrid();
+    std::string key = grid.Cell(0, row);
+    std::string value = grid.Cell(2, row);
+    QString typed =
+        AskNonEmpty(QStringLiteral("Изменить параметр ") + FromCp1251(key),
+                    FromCp1251(grid.Cell(1, row)), FromCp1251(value), IsPasswordKey(key));
+    std::string newValue = TypedText(typed);
+    if (newValue == value) {
+        dialogs_.InformationBox(QStringLiteral("Ничего не меняем"));
+        return;
+    }
+    ChangeData(station_.IBTransaction1, station_.IBQuery1, kUpdateParameter,
+               {WithPoints(newValue), key});
+    SpeedUpdateClick();
+}
+
+void TMachineSettings::SpeedUpdateClick() {
+    // A value that does not convert stops the load at its row and leaves the grid as it was.
+    station_.ReloadParameters();
+    view_.ParameterGrid().SetRowCount(station_.machineParameters.ParameterRowCount + 1);
+    FillParameterGrid();
+}
+
+void TMachineSettings::N1Click() {
+    OperatorAction([this] { CreateProfile(); });
+}
+
+void TMachineSettings::CreateProfile() {
+    std::string name = TypedText(AskNonEmpty(
+        kNewProfileCaption, QStringLiteral("Введите название профиля"), kNewProfileName));
+    std::string length =
+        TypedText(AskNonEmpty(kNewProfileCaption, kLengthPrompt, kNewProfileLength));
+    ChangeData(station_.IBTransaction1, station_.IBQuery1, kInsertProfile,
+               {name, WithPoints(length)});
+    Speed_GoodsClick();
+}
+
+void TMachineSettings::N2Click() {
+    OperatorAction([this] {
+        // With no profile row the menu item has nothing to act on.
+        int row = view_.ProfileGrid().SelectedRow();
+        if (row > 0) EditProfile(row);
+    });
+}
+
+void TMachineSettings::EditProfile(int row) {
+    const TTextGrid& grid = view_.ProfileGrid();
+    std::string id = grid.Cell(0, row);
+    QString shownName = FromCp1251(grid.Cell(1, row));
+    QString shownLength = FromCp1251(grid.Cell(2, row));
+    std::string name = TypedText(
+        AskNonEmpty(kEditProfileCaption, QStringLiteral("Измените название профиля"), shownName));
+    std::string length = TypedText(AskNonEmpty(kEditProfileCaption, kLengthPrompt, shownLength));
+    ChangeData(station_.IBTransaction1, station_.IBQuery1, kUpdateProfile,
+               {name, WithPoints(length), id});
+    Speed_GoodsClick();
+}
+
+void TMachineSettings::N3Click() {
+    OperatorAction([this] {
+        int row = view_.ProfileGrid().SelectedRow();
+        if (row > 0) DeleteProfile(row);
+    });
+}
+
+void TMachineSettings::DeleteProfile(int row) {
+    ChangeData(station_.IBTransaction1, station_.IBQuery1, kDeleteProfile,
+               {view_.ProfileGrid().Cell(0, row)});
+    Speed_GoodsClick();
+}
+
+void TMachineSettings::Speed_GoodsClick() {
+    FillProfileGrid();
+    station_.FillProfileList();
+}
+
+void TMachineSettings::StringGrid2Click() {
+    OperatorAction([this] { view_.AllowProfileColumnResize(); });
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The settings window's logic: the two grid fills, editing one parameter with the reload into
+// the running station, and creating, changing and deleting profiles with the operator's list
+// rebuilt at once. It works on the station's database objects and parameters, and on the window
+// through TSettingsView, so it runs without real widgets.
+//
+// Every change goes through the store's change steps with the typed values as statement
+// parameters. A change the database refuses is shown in the standard error box; nothing is
+// committed and neither the grids nor the operator's list are reloaded.
+
+#include <QString>
+
+#include "store/ib_query.h"
+
+class TDialogs;
+class TErrorReporter;
+class TSettingsView;
+class TStation;
+class TTextGrid;
+
+class TMachineSettings {
+  public:
+    TMachineSettings(TStation& station, TSettingsView& view, TDialogs& dialogs,
+                     TErrorReporter& errors);
+    TMachineSettings(const TMachineSettings&) = delete;
+    TMachineSettings& operator=(const TMachineSettings&) = delete;
+
+    // The window went from hidden to shown: focus to Panel1, both grids filled from the database.
+    void FormShow();
+
+    // Operator actions. Each is dropped while the station has a sequence on the line, and
+    // shows what it throws in the standard error box.
+    void StringGrid1DblClick();
+    void N1Click();
+    void N2Click();
+    void N3Click();
+    void StringGrid2Click();
+
+    // The reloads the window runs after its own changes (its hidden buttons). They throw; the
+    // action that ran them shows the failure.
+    void SpeedUpdateClick();
+    void Speed_GoodsClick();
+
+    // Reads for both grids, on the station's connection and transaction.
+    TIBQuery IBSQL;
+
+  private:
+    void FillParameterGrid();
+    void FillProfileGrid();
+    void EditParameter(int row);
+    void EditProfile(int row);
+    void DeleteProfile(int row);
+    void CreateProfile();
+    // A text box that comes back for as long as it gives an empty text.
+    QString AskNonEmpty(const QString& caption, const QString& prompt, const QString& initial,
+                        bool masked = false);
+    template <class F>
+    void OperatorAction(F&& action);
+
+    TStation& station_;
+    TSettingsView& view_;
+    TDialogs& dialogs_;
+    TErrorReporter& errors_;
+};

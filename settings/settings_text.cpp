@@ -1,0 +1,47 @@
+#include "settings/settings_text.h"
+
+#include <QList>
+
+#include "text/cp1251.h"
+#include "text/numtext.h"
+
+std::string ProfileGridLength(long double displacement) {
+    long double whole = TruncTowardZero(displacement);
+    long double tenths = RoundHalfEven((displacement - whole) * 10);
+    return FormatGeneral(whole + tenths / 10);
+}
+
+bool IsPasswordKey(std::string_view kods) {
+    while (!kods.empty() && static_cast<unsigned char>(kods.front()) <= ' ') kods.remove_prefix(1);
+    while (!kods.empty() && static_cast<unsigned char>(kods.back()) <= ' ') kods.remove_suffix(1);
+    return UpperCp1251(kods) == "PWD";
+}
+
+namespace {
+
+QString FirstForeignCharacter(const QString& text) {
+    for (uint code : text.toUcs4()) {
+        char32_t one32 = code;
+        QString one = QString::fromUcs4(&one32, 1);
+        try {
+            Utf8ToCp1251(one.toStdString());
+        } catch (const ETextEncoding&) {
+            return one;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string TypedText(const QString& text) {
+    try {
+        return Utf8ToCp1251(text.toStdString());
+    } catch (const ETextEncoding&) {
+        QString message = QStringLiteral(
+                              "Текст «%1» не сохранён: знака «%2» нет в кодировке "
+                              "Windows-1251")
+                              .arg(text, FirstForeignCharacter(text));
+        throw ETextEncoding(message.toStdString());
+    }
+}
