@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 
 #include "platform/last_error.h"
 
@@ -265,6 +267,33 @@ void CommDevice::ArriveByte(BYTE byte, bool parityError) {
     if (!rx80Raised_ && inQueue_ && rx_.size() * 10 >= std::uint64_t(inQueue_) * 8) {
         rx80Raised_ = true;
         events |= EV_RX80FULL;
+    }
+    ArriveEvents(events);
+}
+
+void CommDevice::ArriveBytes(const BYTE* data, std::size_t count) {
+    std::vector<BYTE> kept;
+    if (dcb_.Flags & DCB_NULL) {
+        kept.reserve(count);
+        std::copy_if(data, data + count, std::back_inserter(kept), [](BYTE b) { return b != 0; });
+        data = kept.data();
+        count = kept.size();
+    }
+    if (count == 0) return;
+    const std::size_t take = std::min<std::size_t>(count, RxRoom());
+    DWORD events = 0;
+    if (take < count) {
+        errors_ |= CE_RXOVER;
+        events |= EV_ERR;
+    }
+    if (take) {
+        rx_.insert(rx_.end(), data, data + take);
+        events |= EV_RXCHAR;
+        if (std::memchr(data, static_cast<BYTE>(dcb_.EvtChar), take)) events |= EV_RXFLAG;
+        if (!rx80Raised_ && inQueue_ && rx_.size() * 10 >= std::uint64_t(inQueue_) * 8) {
+            rx80Raised_ = true;
+            events |= EV_RX80FULL;
+        }
     }
     ArriveEvents(events);
 }

@@ -71,6 +71,10 @@ class CommDevice : public KernelObject,
 
     // For backends, with mu_ held.
     void ArriveByte(BYTE byte, bool parityError = false);
+    // A run of plain bytes (no parity error) from one read of the device: queued as ArriveByte
+    // queues each, their events raised together, so one read completes one wait rather than
+    // completing it with the first byte and latching another event for the rest.
+    void ArriveBytes(const BYTE* data, std::size_t count);
     void ArriveError(DWORD errorBits);
     void ArriveEvents(DWORD eventBits);
     void MarkVanished();

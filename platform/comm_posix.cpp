@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/comm_device.h"
 #include "platform/device_names.h"
@@ -75,10 +76,15 @@ void TtyDevice::Parse(const BYTE* data, ssize_t count) {
         BYTE b = data[i];
         switch (markState_) {
             case 0:
-                if (b == 0xFF)
+                if (b == 0xFF) {
                     markState_ = 1;
-                else
-                    ArriveByte(b);
+                } else {
+                    // Plain bytes up to the next mark go in as one run.
+                    const void* mark = std::memchr(data + i, 0xFF, count - i);
+                    const ssize_t end = mark ? static_cast<const BYTE*>(mark) - data : count;
+                    ArriveBytes(data + i, static_cast<std::size_t>(end - i));
+                    i = end - 1;
+                }
                 break;
             case 1:
                 markState_ = b == 0 ? 2 : 0;

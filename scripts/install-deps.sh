@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev
   libfbclient2 firebird3.0-server-core firebird-dev firebird3.0-utils
   libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-serialport-dev libboost-dev libserialport-dev
   xvfb fonts-dejavu-core
 )
 

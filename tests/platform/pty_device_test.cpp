@@ -180,3 +180,36 @@ TEST_F(PtyDevice, CommEventWaitCompletesWhenBytesArriveAndFailsForGoodWhenTheDev
     CloseHandle(ov.hEvent);
     CloseHandle(stop);
 }
+
+TEST_F(PtyDevice, BytesOfOneArrivalCompleteOneWaitWithAllTheirEvents) {
+    DCB dcb = Dcb(115200, 8, NOPARITY, ONESTOPBIT, DCB_BINARY | DCB_NULL);
+    dcb.EvtChar = '>';
+    ASSERT_TRUE(SetCommState(handle, &dcb));
+    ASSERT_TRUE(SetCommMask(handle, EV_RXCHAR | EV_RXFLAG));
+    HANDLE stop = CreateEventA(nullptr, 1, 0, nullptr);
+    OVERLAPPED ov{};
+    ov.hEvent = CreateEventA(nullptr, 1, 1, nullptr);
+    HANDLE handles[2] = {stop, ov.hEvent};
+    DWORD mask = 0, n = 0;
+    EXPECT_FALSE(WaitCommEvent(handle, &mask, &ov));
+    pty.Write(std::string("<a\0b>", 5));
+    EXPECT_EQ(WaitForMultipleObjects(2, handles, 0, INFINITE), WAIT_OBJECT_0 + 1);
+    ASSERT_TRUE(GetOverlappedResult(handle, &ov, &n, 0));
+    EXPECT_EQ(mask, DWORD(EV_RXCHAR | EV_RXFLAG)) << "the event character is in the same arrival";
+
+    // Nothing of that arrival is left latched to complete a second wait.
+    EXPECT_FALSE(WaitCommEvent(handle, &mask, &ov));
+    EXPECT_EQ(WaitForMultipleObjects(2, handles, 0, 50), WAIT_TIMEOUT);
+
+    COMMTIMEOUTS immediate{0xFFFFFFFF, 0, 0, 100, 1000};
+    ASSERT_TRUE(SetCommTimeouts(handle, &immediate));
+    HANDLE readEvent = CreateEventA(nullptr, 1, 1, nullptr);
+    OVERLAPPED readOv{};
+    readOv.hEvent = readEvent;
+    char buffer[16];
+    ASSERT_TRUE(ReadFile(handle, buffer, sizeof buffer, &n, &readOv));
+    EXPECT_EQ(std::string(buffer, n), "<ab>") << "NUL discarded within the run";
+    CloseHandle(readEvent);
+    CloseHandle(ov.hEvent);
+    CloseHandle(stop);
+}
