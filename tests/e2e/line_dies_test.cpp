@@ -43,7 +43,7 @@ TEST_F(LineDiesTest, OneErrorNoSpinningWindowWorksPositioningRefusedCloseQuick) 
 
     // A positioning is refused with the line's own reason, once, and nothing hangs.
     dialogs.calls.clear();
-    form->ListBox1->setCurrentRow(2);
+    ChooseProfile(2);
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_TRUE(dialogs.calls[0].text.startsWith("WriteFile function failed (Error: "))
         << dialogs.calls[0].text.toStdString();

@@ -31,7 +31,7 @@ TEST_F(SecondStationTest, GetsThePortErrorWithTheOsCodeAndTheFirstKeepsWorking) 
     form->SpeedButton6->click();
     ASSERT_TRUE(WaitUntil([&] { return Station().stationState.HomeOk == 1; }, 10000));
     const size_t before = WithoutPolls(Line()).size();
-    form->ListBox1->setCurrentRow(3);
+    ChooseProfile(3);
     EXPECT_TRUE(WaitUntil([&] { return WithoutPolls(Line()).size() >= before + 2; }));
     EXPECT_EQ(WithoutPolls(Line()).back().text.rfind("setPos", 0), 0u);
     EXPECT_TRUE(WaitUntil([&] { return form->Curr_poz->text() == "12,5"; }, 10000))

@@ -42,7 +42,7 @@ TEST_F(SoakTest, HourOfPollingAndPositioning) {
     std::uint64_t warmAt = 0;
     int positionings = 0;
     for (int row = 0; NowMs() - start < length; row = (row + 1) % ProfileCount()) {
-        form->ListBox1->setCurrentRow(row);
+        ChooseProfile(row);
         ++positionings;
         // A few seconds between positionings, never in step with the poll.
         Serve(2000 + (positionings * 137) % 1500);

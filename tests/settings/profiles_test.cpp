@@ -145,8 +145,7 @@ TEST_F(ProfilesTest, EditingChangesTheSelectedRowInGridAndList) {
 
 TEST_F(ProfilesTest, DeletingTakesTheSelectedRowAwayWithoutAsking) {
     // A length already chosen stays in the operator window's panels.
-    form->ListBox1->setCurrentRow(0);
-    emit form->ListBox1->itemClicked(form->ListBox1->item(0));
+    ChooseProfile(0);
     dialogs.calls.clear();
     QString panel3 = form->Panel3->text();
     int row = ProfileRow(QStringLiteral("Импост Veka 70 мм"));

@@ -34,11 +34,7 @@ protected:
         WaitUntil([&] { return Sent() >= before + count; }, 2000);
         return Texts(WithoutPolls(Line()), before);
     }
-    // A click on the line.
-    void Choose(int row) {
-        form->ListBox1->setCurrentRow(row);
-        emit form->ListBox1->itemClicked(form->ListBox1->item(row));
-    }
+    void Choose(int row) { ChooseProfile(row); }
 };
 
 TEST_F(GateTest, NotHomedRefusesWithTheCommandAndWritesNothing) {

@@ -86,4 +86,9 @@ void StationTest::StartStation() {
 
 void StationTest::Serve(int ms) { Pause(static_cast<std::uint32_t>(ms)); }
 
+void StationTest::ChooseProfile(int row) {
+    form->ListBox1->setCurrentRow(row);
+    emit form->ListBox1->itemClicked(form->ListBox1->item(row));
+}
+
 int StationTest::ProfileCount() const { return form->ListBox1->count(); }

@@ -41,6 +41,9 @@ protected:
     bool WaitUntil(Pred done, int timeoutMs = 5000);
     void Serve(int ms);
 
+    // The operator clicks line `row` of the profile list.
+    void ChooseProfile(int row);
+
     std::vector<LogLine> Line() const { return CommandsOnLine(dir_.File("line.log")); }
     TStation& Station() { return form->station; }
     int ProfileCount() const;
