@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "controller/status_report.h"
-#include "ctlsim_process.h"
+#include "support/ctlsim_process.h"
 #include "pty_port.h"
 #include "text/convert_error.h"
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/tick.h"
-#include "qt_app.h"
+#include "support/qt_app.h"
 
 namespace {
 

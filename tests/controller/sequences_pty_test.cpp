@@ -5,9 +5,9 @@
 
 #include "controller/commands.h"
 #include "controller/sequences.h"
-#include "ctlsim_process.h"
+#include "support/ctlsim_process.h"
 #include "pty_port.h"
-#include "qt_app.h"
+#include "support/qt_app.h"
 
 namespace {
 

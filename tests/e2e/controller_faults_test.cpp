@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "../station/station_fixture.h"
+#include "support/station_fixture.h"
 #include "drill_measures.h"
 #include "text/numtext.h"
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <functional>
 
-#include "../station/station_fixture.h"
+#include "support/station_fixture.h"
 #include "probe_process.h"
 #include "store/database_error.h"
 #include "store/statements.h"

@@ -6,7 +6,7 @@
 #include <QListWidget>
 #include <filesystem>
 
-#include "../station/station_fixture.h"
+#include "support/station_fixture.h"
 #include "probe_process.h"
 #include "store/settings_schema.h"
 
@@ -43,10 +43,9 @@ TEST_P(KillAfterChangeTest, RestartShowsExactlyTheConfirmedChange) {
     }
 
     StartStation();
-    // Start-up ran to the end: the database opened and the profile list was filled.
+    // Start-up ran to the end without a word: the database opened, the list was filled.
     ASSERT_GT(ProfileCount(), 0);
-    for (const auto& d : dialogs.calls)
-        EXPECT_FALSE(d.text.contains("MV.GDB")) << d.text.toStdString();
+    for (const auto& d : dialogs.calls) ADD_FAILURE() << d.text.toStdString();
     const std::string& what = c.change[0];
     if (what == "--insert-profile") {
         const QString name = QString::fromStdString(c.change[1]).left(20);

@@ -7,7 +7,7 @@
 #include <QListWidget>
 #include <chrono>
 
-#include "../station/station_fixture.h"
+#include "support/station_fixture.h"
 #include "drill_measures.h"
 
 namespace {

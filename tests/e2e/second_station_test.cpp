@@ -6,7 +6,7 @@
 #include <QListWidget>
 #include <filesystem>
 
-#include "../station/station_fixture.h"
+#include "support/station_fixture.h"
 #include "probe_process.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../station/station_fixture.h"
+#include "support/station_fixture.h"
 #include "drill_measures.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../station/station_fixture.h"
+#include "support/station_fixture.h"
 #include "settings/set_machine.h"
 #include "settings/string_grid.h"
 

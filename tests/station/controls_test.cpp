@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "station_fixture.h"
+#include "support/station_fixture.h"
 
 namespace {
 

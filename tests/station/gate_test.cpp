@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 
-#include "station_fixture.h"
+#include "support/station_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "station_fixture.h"
+#include "support/station_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "station_fixture.h"
+#include "support/station_fixture.h"
 
 namespace {
 

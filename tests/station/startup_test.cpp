@@ -10,7 +10,7 @@
 
 #include "station/profile_line.h"
 #include "station/ui_text.h"
-#include "station_fixture.h"
+#include "support/station_fixture.h"
 #include "store/settings_schema.h"
 #include "text/cp1251.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "station_fixture.h"
+#include "support/station_fixture.h"
 
 #include <QListWidget>
 #include <fstream>

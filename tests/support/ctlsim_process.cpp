@@ -1,4 +1,4 @@
-#include "ctlsim_process.h"
+#include "support/ctlsim_process.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "../controller/ctlsim_process.h"
-#include "scripted_dialogs.h"
+#include "support/ctlsim_process.h"
+#include "support/scripted_dialogs.h"
 #include "station/operator_window.h"
 
 QApplication& TestApp();
