@@ -123,12 +123,15 @@ struct ChoiceSample {
 // Chooses a profile and returns when the first copy of its "setPos" reached the line.
 ChoiceSample TimedChoice(BenchStation& station, PtyController& line, int row) {
     const std::size_t before = line.PositioningArrivals().size();
-    const double sincePoll = MsBetween(line.LastPoll(), Clock::now());
     const auto chosen = Clock::now();
     station.ChooseProfile(row);
     if (!station.WaitUntil([&] { return line.PositioningArrivals().size() > before; }, 5000))
         throw std::runtime_error("no \"setPos\" reached the line");
     const double latency = MsBetween(chosen, line.PositioningArrivals()[before]);
+    // Read only now: a poll written just before the choice may reach the line after it, but
+    // always before the "setPos" it held back, and the gate keeps the next poll away until the
+    // second copy.
+    const double sincePoll = MsBetween(line.LastPoll(), chosen);
     return {latency, std::max(0.0, kCommandGapMs - sincePoll)};
 }
 
@@ -151,7 +154,9 @@ std::vector<ChoiceSample> ChoicesClearOfPoll(BenchStation& s, PtyController& lin
     return samples;
 }
 
-// Choices at any moment of the poll's cycle, as an operator makes them.
+// Choices at any moment of the poll's cycle, as an operator makes them. One that comes within
+// 50 ms of a poll waits out the silence the controller needs between two commands; the table
+// shows the figure with and without that wait.
 std::vector<ChoiceSample> ChoicesAnyPhase(BenchStation& s, PtyController& line, int count) {
     std::vector<ChoiceSample> samples;
     for (int i = 0; i < count; ++i) {
