@@ -7,7 +7,7 @@
 #include <QString>
 #include <string>
 
-#include "../../tests/station/station_fixture.h"
+#include "support/station_fixture.h"
 
 class BenchStation : public StationTest {
   public:
