@@ -15,6 +15,8 @@ const char* __lsan_default_suppressions() {
 }
 
 // Reports end the program with a failure, and say where.
-const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+const char* __ubsan_default_options() {
+    return "print_stacktrace=1:halt_on_error=1";
+}
 
 }  // extern "C"

@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     for (char c : probe)
         if (c == '\r' || c == ']' || c == '[' || c == ';' || c == '#') return 0;
     if (section.empty() || key.empty() || key.find('=') != std::string_view::npos) return 0;
-    if (section.front() == ' ' || section.back() == ' ' || key.front() == ' ' ||
-        key.back() == ' ')
+    if (section.front() == ' ' || section.back() == ' ' || key.front() == ' ' || key.back() == ' ')
         return 0;
 
     IniText text(content.substr(eol + 1));

@@ -12,7 +12,7 @@
 #include "serial/com_port.h"
 
 class TComPortController : public TControllerPort {
-public:
+  public:
     static constexpr std::uint32_t kCommandGap = 50;  // ms of silence between two commands
 
     explicit TComPortController(TCustomComPort& port) : port_(port) {}
@@ -25,7 +25,7 @@ public:
     // Writes only when the line has been quiet long enough; false when it skipped the write.
     bool WriteTextIfQuiet(const std::string& text);
 
-private:
+  private:
     std::uint32_t SinceLastWrite() const;
     void Written();
 

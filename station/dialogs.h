@@ -8,12 +8,12 @@
 
 // A question that cannot be answered because the station is closing.
 class EDialogsClosed : public std::runtime_error {
-public:
+  public:
     EDialogsClosed() : std::runtime_error("The station is closing") {}
 };
 
 class TDialogs {
-public:
+  public:
     virtual ~TDialogs() = default;
 
     // Error box with OK and Cancel; which one is pressed does not matter.

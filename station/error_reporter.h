@@ -11,7 +11,7 @@
 class TDialogs;
 
 class TErrorReporter {
-public:
+  public:
     explicit TErrorReporter(TDialogs& dialogs) : dialogs_(dialogs) {}
 
     // The text as the box shows it: a full stop is appended when the last character sorts
@@ -26,7 +26,7 @@ public:
 
     bool Showing() const { return showing_; }
 
-private:
+  private:
     TDialogs& dialogs_;
     bool showing_ = false;
 };

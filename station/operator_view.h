@@ -5,7 +5,7 @@
 #include <string>
 
 class TOperatorView {
-public:
+  public:
     virtual ~TOperatorView() = default;
 
     virtual std::string Panel2Caption() const = 0;

@@ -65,7 +65,9 @@ TForm1::TForm1(TDialogs* dialogs)
     });
 }
 
-TForm1::~TForm1() { SetApplicationExceptionHandler(nullptr); }
+TForm1::~TForm1() {
+    SetApplicationExceptionHandler(nullptr);
+}
 
 void TForm1::BuildControls() {
     setObjectName("Form1");
@@ -156,20 +158,36 @@ void TForm1::ConnectHandlers() {
     connect(SpeedButton7, &QPushButton::clicked, this, [this] { station.SpeedButton7Click(); });
 }
 
-std::string TForm1::Panel2Caption() const { return ToCp1251(Panel2->text()); }
-void TForm1::SetPanel2Caption(const std::string& text) { Panel2->setText(FromCp1251(text)); }
-std::string TForm1::Panel3Caption() const { return ToCp1251(Panel3->text()); }
-void TForm1::SetPanel3Caption(const std::string& text) { Panel3->setText(FromCp1251(text)); }
-void TForm1::SetCurrPoz(const std::string& text) { Curr_poz->setText(FromCp1251(text)); }
-void TForm1::AppendMemo(const std::string& line) { Memo1->appendPlainText(FromCp1251(line)); }
+std::string TForm1::Panel2Caption() const {
+    return ToCp1251(Panel2->text());
+}
+void TForm1::SetPanel2Caption(const std::string& text) {
+    Panel2->setText(FromCp1251(text));
+}
+std::string TForm1::Panel3Caption() const {
+    return ToCp1251(Panel3->text());
+}
+void TForm1::SetPanel3Caption(const std::string& text) {
+    Panel3->setText(FromCp1251(text));
+}
+void TForm1::SetCurrPoz(const std::string& text) {
+    Curr_poz->setText(FromCp1251(text));
+}
+void TForm1::AppendMemo(const std::string& line) {
+    Memo1->appendPlainText(FromCp1251(line));
+}
 
 void TForm1::ClearProfileList() {
     QSignalBlocker quiet(ListBox1);  // clearing is no choice of the operator's
     ListBox1->clear();
 }
 
-void TForm1::AddProfileLine(const std::string& line) { ListBox1->addItem(FromCp1251(line)); }
-int TForm1::SelectedProfile() const { return ListBox1->currentRow(); }
+void TForm1::AddProfileLine(const std::string& line) {
+    ListBox1->addItem(FromCp1251(line));
+}
+int TForm1::SelectedProfile() const {
+    return ListBox1->currentRow();
+}
 
 void TForm1::SetBusy(bool busy) {
     if (busy)
@@ -185,7 +203,9 @@ void TForm1::ShowSettings() {
     settingsWindow_->activateWindow();
 }
 
-void TForm1::CloseWindow() { close(); }
+void TForm1::CloseWindow() {
+    close();
+}
 
 void TForm1::Stop() {
     if (ownDialogs_) ownDialogs_->CloseAll();

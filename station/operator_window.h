@@ -18,7 +18,7 @@ class TQtDialogs;
 
 class TForm1 : public QWidget, public TOperatorView {
     Q_OBJECT
-public:
+  public:
     // `dialogs` answers the window's dialogs; the real Qt dialogs when null.
     explicit TForm1(TDialogs* dialogs = nullptr);
     ~TForm1() override;
@@ -61,10 +61,10 @@ public:
     QPushButton* Ok_Size;
     QPlainTextEdit* Memo1;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void BuildControls();
     void ConnectHandlers();
 
@@ -73,6 +73,6 @@ private:
     TErrorReporter errors_;
     QWidget* settingsWindow_ = nullptr;
 
-public:
+  public:
     TStation station;  // last: it works on the controls above
 };

@@ -15,7 +15,9 @@ std::string_view TrimBlanks(std::string_view s) {
 
 }  // namespace
 
-long double ProfileLength(double displacement) { return RoundToTenth(displacement); }
+long double ProfileLength(double displacement) {
+    return RoundToTenth(displacement);
+}
 
 std::string ProfileListLine(std::string_view name, double displacement) {
     std::string line(TrimBlanks(name.substr(0, kNameChars)));

@@ -7,12 +7,12 @@
 
 class TProfileList : public QListWidget {
     Q_OBJECT
-public:
+  public:
     explicit TProfileList(QWidget* parent = nullptr);
 
-signals:
+  signals:
     void Chosen();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 };

@@ -6,7 +6,7 @@
 class QWidget;
 
 class TQtDialogs : public TDialogs {
-public:
+  public:
     explicit TQtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
 
     // The station is closing: the open dialogs are closed, later message boxes are skipped, and
@@ -22,7 +22,7 @@ public:
     std::optional<QString> Query(const QString& caption, const QString& prompt,
                                  const QString& initial, bool masked) override;
 
-private:
+  private:
     QWidget* parent_;
     bool closing_ = false;
 };

@@ -39,7 +39,7 @@ std::string CurrentDirectory() {
 // Marks a sequence or a gate run on the line: operator actions are dropped meanwhile, and the
 // window shows that it is busy.
 class TStation::BusyScope {
-public:
+  public:
     explicit BusyScope(TStation& station) : station_(station) {
         if (station_.busyDepth_++ == 0) station_.view_.SetBusy(true);
     }
@@ -49,18 +49,18 @@ public:
         if (station_.closeRequested_) station_.view_.CloseWindow();
     }
 
-private:
+  private:
     TStation& station_;
 };
 
 // Stops the status poll for a sequence or a gate run and starts it again at the end, also when
 // a step fails.
 class TStation::PollStopped {
-public:
+  public:
     explicit PollStopped(TStation& station) : station_(station) { station_.StopPoll(); }
     ~PollStopped() { station_.StartPoll(); }
 
-private:
+  private:
     TStation& station_;
 };
 
@@ -115,12 +115,13 @@ void TStation::FormCreate() {
 void TStation::LoadParameters(ParameterLoad mode) {
     BeginParameterLoad(machineParameters);
     ReadTable(IBQuery1, kSelectParameters, [&](TIBQuery& q) {
-        ApplyParameterRow(machineParameters, q.Fields(0).AsString(), q.Fields(1).AsString(),
-                          mode);
+        ApplyParameterRow(machineParameters, q.Fields(0).AsString(), q.Fields(1).AsString(), mode);
     });
 }
 
-void TStation::ReloadParameters() { LoadParameters(ParameterLoad::kKeepSpeedDefault); }
+void TStation::ReloadParameters() {
+    LoadParameters(ParameterLoad::kKeepSpeedDefault);
+}
 
 void TStation::FillProfileList() {
     view_.ClearProfileList();
@@ -153,8 +154,7 @@ void TStation::SendCommand(const std::string& command, bool portOpen) {
     }
     if (stationState.HomeOk == 0) {
         dialogs_.ErrorBox(QStringLiteral("Error"),
-                          QStringLiteral("Cпозиционируйте оборудование!!! ") +
-                              FromCp1251(command));
+                          QStringLiteral("Cпозиционируйте оборудование!!! ") + FromCp1251(command));
         return;
     }
     std::string_view units = std::string_view(command).substr(std::min<size_t>(6, command.size()));
@@ -215,8 +215,8 @@ void TStation::ApplyStatusItems(const std::vector<StatusItem>& items) {
                 stationState.HomeOk = item.number;
                 break;
             case StatusItem::Kind::kPosition:
-                view_.SetCurrPoz(FormatGeneral(
-                    UnitsToMmTruncTenth(item.number, machineParameters.QTY_IMPULS)));
+                view_.SetCurrPoz(
+                    FormatGeneral(UnitsToMmTruncTenth(item.number, machineParameters.QTY_IMPULS)));
                 break;
             case StatusItem::Kind::kControllerId:
                 stationState.ControllerId = item.text;

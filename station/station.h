@@ -25,7 +25,7 @@ class TErrorReporter;
 class TOperatorView;
 
 class TStation {
-public:
+  public:
     TStation(TOperatorView& view, TDialogs& dialogs, TErrorReporter& errors);
     ~TStation();
     TStation(const TStation&) = delete;
@@ -78,7 +78,7 @@ public:
     MachineParameters machineParameters;
     StationState stationState;
 
-private:
+  private:
     class BusyScope;
     class PollStopped;
 

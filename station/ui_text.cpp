@@ -13,7 +13,9 @@ QString FromCp1251(std::string_view text) {
     }
 }
 
-std::string ToCp1251(const QString& text) { return Utf8ToCp1251(text.toStdString()); }
+std::string ToCp1251(const QString& text) {
+    return Utf8ToCp1251(text.toStdString());
+}
 
 QString MessageText(std::string_view message) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

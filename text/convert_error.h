@@ -6,7 +6,7 @@
 #include <string_view>
 
 class EConvertError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 
     // "'<text>' is not a valid integer value"

@@ -34,9 +34,13 @@ std::string Convert(std::string_view in, const char* to, const char* from) {
 
 }  // namespace
 
-std::string Utf8ToCp1251(std::string_view utf8) { return Convert(utf8, "CP1251", "UTF-8"); }
+std::string Utf8ToCp1251(std::string_view utf8) {
+    return Convert(utf8, "CP1251", "UTF-8");
+}
 
-std::string Cp1251ToUtf8(std::string_view cp1251) { return Convert(cp1251, "UTF-8", "CP1251"); }
+std::string Cp1251ToUtf8(std::string_view cp1251) {
+    return Convert(cp1251, "UTF-8", "CP1251");
+}
 
 std::string UpperCp1251(std::string_view cp1251) {
     std::string out(cp1251);

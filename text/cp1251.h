@@ -8,7 +8,7 @@
 
 // Text that Windows-1251 cannot hold (or bytes that are not UTF-8).
 class ETextEncoding : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

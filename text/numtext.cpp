@@ -13,7 +13,9 @@ namespace {
 
 constexpr int kPrecision = 15;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -36,8 +38,8 @@ std::string FormatGeneral(long double value, char separator) {
 
     // 15 significant digits, correctly rounded, independent of the C locale.
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
-                             kPrecision - 1);
+    auto res =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, kPrecision - 1);
     std::string_view sci(buf, res.ptr - buf);  // [-]d.dddddddddddddde[+-]XX
     bool negative = sci.front() == '-';
     if (negative) sci.remove_prefix(1);
@@ -78,7 +80,9 @@ std::string FormatGeneral(long double value, char separator) {
     return out;
 }
 
-std::string FormatInteger(std::int64_t value) { return std::to_string(value); }
+std::string FormatInteger(std::int64_t value) {
+    return std::to_string(value);
+}
 
 long double ParseFloat(std::string_view text, char separator) {
     std::string_view s = TrimBlanks(text);
@@ -154,6 +158,10 @@ long double RoundHalfEven(long double value) {
     return std::nearbyintl(value);
 }
 
-long double TruncTowardZero(long double value) { return std::truncl(value); }
+long double TruncTowardZero(long double value) {
+    return std::truncl(value);
+}
 
-long double RoundToTenth(long double value) { return RoundHalfEven(value * 10) / 10; }
+long double RoundToTenth(long double value) {
+    return RoundHalfEven(value * 10) / 10;
+}

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "controller/status_report.h"
-#include "support/ctlsim_process.h"
 #include "pty_port.h"
+#include "support/ctlsim_process.h"
 #include "text/convert_error.h"
 
 namespace {

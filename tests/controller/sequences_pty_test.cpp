@@ -5,8 +5,8 @@
 
 #include "controller/commands.h"
 #include "controller/sequences.h"
-#include "support/ctlsim_process.h"
 #include "pty_port.h"
+#include "support/ctlsim_process.h"
 #include "support/qt_app.h"
 
 namespace {

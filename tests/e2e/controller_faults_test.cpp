@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "support/station_fixture.h"
 #include "drill_measures.h"
+#include "support/station_fixture.h"
 #include "text/numtext.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <fstream>
 #include <functional>
 
-#include "support/station_fixture.h"
 #include "probe_process.h"
 #include "store/database_error.h"
 #include "store/statements.h"
 #include "store/table_access.h"
+#include "support/station_fixture.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <QListWidget>
 #include <filesystem>
 
-#include "support/station_fixture.h"
 #include "probe_process.h"
 #include "store/settings_schema.h"
+#include "support/station_fixture.h"
 
 namespace {
 

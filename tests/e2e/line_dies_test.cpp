@@ -7,8 +7,8 @@
 #include <QListWidget>
 #include <chrono>
 
-#include "support/station_fixture.h"
 #include "drill_measures.h"
+#include "support/station_fixture.h"
 
 namespace {
 

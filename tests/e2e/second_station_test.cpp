@@ -6,8 +6,8 @@
 #include <QListWidget>
 #include <filesystem>
 
-#include "support/station_fixture.h"
 #include "probe_process.h"
+#include "support/station_fixture.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "support/station_fixture.h"
 #include "drill_measures.h"
+#include "support/station_fixture.h"
 
 namespace {
 

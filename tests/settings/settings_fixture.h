@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "support/station_fixture.h"
 #include "settings/set_machine.h"
 #include "settings/string_grid.h"
+#include "support/station_fixture.h"
 
 class SettingsTest : public StationTest {
   protected:

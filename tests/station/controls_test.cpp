@@ -14,7 +14,7 @@
 namespace {
 
 class ControlsTest : public StationTest {
-protected:
+  protected:
     void SetUp() override {
         StationTest::SetUp();
         StartSimulator();

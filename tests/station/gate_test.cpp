@@ -19,7 +19,7 @@ std::vector<std::string> Texts(const std::vector<LogLine>& log, size_t from = 0)
 }
 
 class GateTest : public StationTest {
-protected:
+  protected:
     void SetUp() override {
         StationTest::SetUp();
         StartSimulator();
@@ -56,9 +56,8 @@ TEST_F(GateTest, AfterHomingTheWorkingSetGoesOutOnceThenTwoCopies) {
     EXPECT_EQ(Station().stationState.HomingRequested, 1);
     auto homing = Texts(WithoutPolls(Line()), 9 - 1);
     const std::vector<std::string> homingExpected = {
-        "setZERO0",  "setSpeed5000", "setAccel50000", "setSpeed5000", "setAccel50000",
-        "setjitter10", "EncDis0",   "EndstT0",       "ACC_BAL0",     "DIRECTION0",
-        "goHOME"};
+        "setZERO0", "setSpeed5000", "setAccel50000", "setSpeed5000", "setAccel50000", "setjitter10",
+        "EncDis0",  "EndstT0",      "ACC_BAL0",      "DIRECTION0",   "goHOME"};
     EXPECT_EQ(homing, homingExpected);
     ASSERT_TRUE(WaitUntil([&] { return Station().stationState.HomeOk == 1; }));
 
@@ -67,8 +66,8 @@ TEST_F(GateTest, AfterHomingTheWorkingSetGoesOutOnceThenTwoCopies) {
     for (const auto& c : dialogs.calls) ADD_FAILURE() << c.text.toStdString();
     EXPECT_EQ(Station().stationState.HomingRequested, 0);
     EXPECT_EQ(SentSince(before, 6),
-              (std::vector<std::string>{"setSpeed20000", "setAccel50000", "setjitter10",
-                                        "ACC_BAL0", "setPos9760", "setPos9760"}));
+              (std::vector<std::string>{"setSpeed20000", "setAccel50000", "setjitter10", "ACC_BAL0",
+                                        "setPos9760", "setPos9760"}));
     auto sent = WithoutPolls(Line());
     ASSERT_GE(sent.size(), 2u);
     EXPECT_GE(sent[sent.size() - 1].ms - sent[sent.size() - 2].ms, 95u);

@@ -16,7 +16,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 class ProgramTest : public StationTest {
-protected:
+  protected:
     // The station process, killed at the end of the test whatever happened.
     struct Running {
         pid_t pid;

@@ -1,8 +1,7 @@
 // The status poll's replies and the controller's other messages.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -16,7 +15,7 @@ namespace {
 // The handler without a database; packets come either straight to the handler or over a
 // pseudo-terminal through the port, its event thread and the framer.
 class RepliesTest : public StationTest {
-protected:
+  protected:
     void SetUp() override {
         StationTest::SetUp();
         form = std::make_unique<TForm1>(&dialogs);

@@ -10,8 +10,8 @@
 
 #include "station/profile_line.h"
 #include "station/ui_text.h"
-#include "support/station_fixture.h"
 #include "store/settings_schema.h"
+#include "support/station_fixture.h"
 #include "text/cp1251.h"
 
 namespace {
@@ -23,9 +23,9 @@ TEST_F(StationTest, StartupConfiguresTheControllerThenPollsEvery100ms) {
     for (const auto& c : dialogs.calls) ADD_FAILURE() << c.text.toStdString();
 
     std::vector<LogLine> line = Line();
-    const std::vector<std::string> expected = {
-        "setZERO1200", "setSpeed5000 ", "setAccel50000", "setjitter10", "EncDis0",
-        "EndstT0",     "ACC_BAL0",      "DIRECTION1",    "GET_ALL"};
+    const std::vector<std::string> expected = {"setZERO1200", "setSpeed5000 ", "setAccel50000",
+                                               "setjitter10", "EncDis0",       "EndstT0",
+                                               "ACC_BAL0",    "DIRECTION1",    "GET_ALL"};
     ASSERT_GE(line.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(line[i].text, expected[i]) << i;

@@ -13,13 +13,13 @@
 struct DialogCall {
     enum Kind { kError, kWarning, kInformation, kMessage, kStandardError, kQuery } kind;
     QString caption;
-    QString text;     // the message, or the query's prompt
+    QString text;          // the message, or the query's prompt
     QString initial = {};  // queries only
     bool masked = false;
 };
 
 class ScriptedDialogs : public TDialogs {
-public:
+  public:
     std::vector<DialogCall> calls;
     std::deque<std::optional<QString>> answers;
     // Runs inside every dialog, as a person acting while the dialog is open would.
@@ -58,7 +58,7 @@ public:
         return out;
     }
 
-private:
+  private:
     void Record(const DialogCall& call) {
         calls.push_back(call);
         if (whileOpen) whileOpen(call);

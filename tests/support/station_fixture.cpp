@@ -1,7 +1,7 @@
+#include "support/station_fixture.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
-
-#include "support/station_fixture.h"
 
 #include <QListWidget>
 #include <fstream>
@@ -84,11 +84,15 @@ void StationTest::StartStation() {
     ASSERT_EQ(chdir(old), 0);
 }
 
-void StationTest::Serve(int ms) { Pause(static_cast<std::uint32_t>(ms)); }
+void StationTest::Serve(int ms) {
+    Pause(static_cast<std::uint32_t>(ms));
+}
 
 void StationTest::ChooseProfile(int row) {
     form->ListBox1->setCurrentRow(row);
     emit form->ListBox1->itemClicked(form->ListBox1->item(row));
 }
 
-int StationTest::ProfileCount() const { return form->ListBox1->count(); }
+int StationTest::ProfileCount() const {
+    return form->ListBox1->count();
+}

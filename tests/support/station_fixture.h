@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "station/operator_window.h"
 #include "support/ctlsim_process.h"
 #include "support/scripted_dialogs.h"
-#include "station/operator_window.h"
 
 QApplication& TestApp();
 
@@ -26,7 +26,7 @@ std::vector<LogLine> CommandsOnLine(const std::string& logPath);
 std::vector<LogLine> WithoutPolls(const std::vector<LogLine>& log);
 
 class StationTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

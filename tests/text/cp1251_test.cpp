@@ -7,7 +7,7 @@ namespace {
 TEST(Cp1251, RoundTripsRussianText) {
     const std::string utf8 = "Импост 70 мм «Ёлка»";
     std::string cp = Utf8ToCp1251(utf8);
-    EXPECT_EQ(cp.size(), 19u);  // one byte per character
+    EXPECT_EQ(cp.size(), 19u);                           // one byte per character
     EXPECT_EQ(static_cast<unsigned char>(cp[0]), 0xC8);  // И
     EXPECT_EQ(Cp1251ToUtf8(cp), utf8);
 }

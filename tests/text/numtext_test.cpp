@@ -59,8 +59,8 @@ TEST(ParseFloat, RefusesOtherTextsWithTheConversionMessage) {
             ParseFloat(bad);
             ADD_FAILURE() << "accepted '" << bad << "'";
         } catch (const EConvertError& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("'") + bad +
-                                                 "' is not a valid floating point value");
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("'") + bad + "' is not a valid floating point value");
         }
     }
 }
