@@ -2,6 +2,8 @@
 // An operator station on a settings database in a temporary folder, talking to ctlsim on a
 // pseudo-terminal, with its dialogs answered by the test.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
