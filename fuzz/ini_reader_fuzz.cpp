@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     // Names that a writer refuses (line breaks, "]" in a section, "=" in a key, blanks at the
     // ends) are outside what a round trip can promise.
     for (char c : probe)
-        if (c == '\r' || c == ']' || c == '[' || c == ';' || c == '#') return 0;
+        if (static_cast<unsigned char>(c) < ' ' || c == ']' || c == '[' || c == ';' || c == '#')
+            return 0;
     if (section.empty() || key.empty() || key.find('=') != std::string_view::npos) return 0;
     if (section.front() == ' ' || section.back() == ' ' || key.front() == ' ' || key.back() == ' ')
         return 0;

@@ -84,6 +84,15 @@ TEST_F(Stores, IniWritesEditInPlaceKeepingEverythingElse) {
     EXPECT_EQ(FilesIn(folder), 1u) << "no temporary file left behind";
 }
 
+TEST_F(Stores, IniStrayCarriageReturnsMeanTheSameBeforeAndAfterAnEdit) {
+    // Lines ended by CR CR LF, in a file whose first line ends with LF alone.
+    WriteFile(ini, "; x\n[S\r\r\nk=1\r\r\n");
+    EXPECT_EQ(TIniFile(ini).ReadString("S", "k", "missing"), "1");
+    TIniFile(ini).WriteString("S", "other", "2");
+    EXPECT_EQ(TIniFile(ini).ReadString("S", "k", "missing"), "1");
+    EXPECT_EQ(TIniFile(ini).ReadString("S", "other", "missing"), "2");
+}
+
 TEST_F(Stores, IniValuesReadBackExactlyAsWritten) {
     TIniFile file(ini);
     for (const char* value : {" COM1 ", "\"quoted\"", "'single'", "", "a=b;c", "#", "\t"}) {
