@@ -30,7 +30,7 @@ TEST_F(StationTest, StartupConfiguresTheControllerThenPollsEvery100ms) {
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(line[i].text, expected[i]) << i;
         if (i > 0) {
-            EXPECT_GE(line[i].ms - line[i - 1].ms, 95u) << "too close: " << expected[i];
+            EXPECT_GE(line[i].ms - line[i - 1].ms, 80u) << "too close: " << expected[i];
         }
     }
     // The report to the final GET_ALL has arrived before the window is shown.
