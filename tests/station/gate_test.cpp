@@ -70,8 +70,8 @@ TEST_F(GateTest, AfterHomingTheWorkingSetGoesOutOnceThenTwoCopies) {
                                         "setPos9760", "setPos9760"}));
     auto sent = WithoutPolls(Line());
     ASSERT_GE(sent.size(), 2u);
-    EXPECT_GE(sent[sent.size() - 1].ms - sent[sent.size() - 2].ms,
-              80u);  // the simulator stamps arrivals; its wake-up may lag a little
+    // The simulator stamps arrivals; its wake-up may lag a little behind the line.
+    EXPECT_GE(sent[sent.size() - 1].ms - sent[sent.size() - 2].ms, 80u);
 
     before = sent.size();
     Choose(3);  // 12.5 mm, no working set this time
