@@ -1,22 +1,12 @@
 #include "controller/status_report.h"
 
 #include "text/numtext.h"
+#include "text/trim.h"
 
 namespace {
 
 constexpr std::string_view kMarker = "GET_ALL";
 constexpr std::size_t kMaxPosDigits = 7;
-
-// Blanks and control characters, as the controller pads its items.
-bool IsTrimmed(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsTrimmed(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsTrimmed(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 // Characters first..first+count-1, counted from 1; shorter when the item ends before.
 std::string_view Chars(std::string_view item, std::size_t first, std::size_t count) {

@@ -4,6 +4,7 @@
 
 #include "text/cp1251.h"
 #include "text/numtext.h"
+#include "text/trim.h"
 
 std::string ProfileGridLength(long double displacement) {
     long double whole = TruncTowardZero(displacement);
@@ -12,9 +13,7 @@ std::string ProfileGridLength(long double displacement) {
 }
 
 bool IsPasswordKey(std::string_view kods) {
-    while (!kods.empty() && static_cast<unsigned char>(kods.front()) <= ' ') kods.remove_prefix(1);
-    while (!kods.empty() && static_cast<unsigned char>(kods.back()) <= ' ') kods.remove_suffix(1);
-    return UpperCp1251(kods) == "PWD";
+    return UpperCp1251(Trim(kods)) == "PWD";
 }
 
 namespace {

@@ -1,17 +1,12 @@
 #include "station/profile_line.h"
 
 #include "text/numtext.h"
+#include "text/trim.h"
 
 namespace {
 
 constexpr size_t kNameChars = 20;
 constexpr size_t kNameColumn = 25;
-
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-    return s;
-}
 
 }  // namespace
 
@@ -20,7 +15,7 @@ long double ProfileLength(double displacement) {
 }
 
 std::string ProfileListLine(std::string_view name, double displacement) {
-    std::string line(TrimBlanks(name.substr(0, kNameChars)));
+    std::string line(Trim(name.substr(0, kNameChars)));
     line.append(kNameColumn - line.size(), ' ');
     line += FormatGeneral(ProfileLength(displacement));
     return line;

@@ -17,16 +17,11 @@
 #include "store/statements.h"
 #include "store/table_access.h"
 #include "text/numtext.h"
+#include "text/trim.h"
 
 namespace {
 
 constexpr int kPollMs = 100;
-
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-    return s;
-}
 
 std::string CurrentDirectory() {
     char buf[PATH_MAX];
@@ -158,7 +153,7 @@ void TStation::SendCommand(const std::string& command, bool portOpen) {
         return;
     }
     std::string_view units = std::string_view(command).substr(std::min<size_t>(6, command.size()));
-    std::int32_t count = ParseInt32(TrimBlanks(units.substr(0, 10)));
+    std::int32_t count = ParseInt32(Trim(units.substr(0, 10)));
     long double mm = UnitsToMmTruncTenth(count, machineParameters.QTY_IMPULS);
     std::int32_t minL = ParseInt32(machineParameters.MIN_L);
     std::int32_t maxL = ParseInt32(machineParameters.MAX_L);
@@ -249,12 +244,12 @@ void TStation::ListBox1Click() {
 }
 
 void TStation::Ok_SizeClick() {
-    OperatorAction([this] { SendLength(ParseFloat(TrimBlanks(view_.Panel3Caption()))); });
+    OperatorAction([this] { SendLength(ParseFloat(Trim(view_.Panel3Caption()))); });
 }
 
 void TStation::Nudge(long double step) {
     OperatorAction([this, step] {
-        long double value = ParseFloat(TrimBlanks(view_.Panel3Caption()));
+        long double value = ParseFloat(Trim(view_.Panel3Caption()));
         view_.SetPanel3Caption(FormatGeneral(value + step));
     });
 }
