@@ -257,7 +257,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
     try {
         const Options o = ParseOptions(argc, argv);
-        TestApp();
+        WidgetTestApp();
         // First, while the process holds one station only, so the memory figures are its own.
         std::printf("start-up and %d s of polling against ctlsim...\n", o.pollSeconds);
         const RunCosts run = MeasureColdStartAndPolling(o.pollSeconds);

@@ -16,7 +16,7 @@
 #include "store/statements.h"
 #include "store/table_access.h"
 
-QApplication& TestApp() {
+QApplication& WidgetTestApp() {
     static int argc = 1;
     static char name[] = "station_tests";
     static char* argv[] = {name, nullptr};
@@ -46,7 +46,7 @@ std::vector<LogLine> WithoutPolls(const std::vector<LogLine>& log) {
 }
 
 void StationTest::SetUp() {
-    TestApp();
+    WidgetTestApp();
     EnsureLockFolder();
 }
 

@@ -20,7 +20,8 @@
 #include "support/ctlsim_process.h"
 #include "support/scripted_dialogs.h"
 
-QApplication& TestApp();
+// The one QApplication of a widget test program (qt_app.h has the QCoreApplication one).
+QApplication& WidgetTestApp();
 
 // The commands ctlsim has received so far, with their times.
 std::vector<LogLine> CommandsOnLine(const std::string& logPath);
