@@ -136,6 +136,7 @@ BOOL CommDevice::ClearError(DWORD* errors, COMSTAT* status) {
     if (status) {
         status->Flags = 0;
         status->cbInQue = static_cast<DWORD>(rx_.size());
+        if (RxRoom() == 0) status->cbInQue += WaitingInDevice();
         status->cbOutQue = PendingOutput();
     }
     return 1;
@@ -346,6 +347,9 @@ BOOL CommDevice::WaitForInput(DWORD& got, DWORD count, BYTE* out) {
         if (closed_) return FailWith(ERROR_OPERATION_ABORTED);
         // What already waits in the queue needs no system call.
         if (rx_.size() < count - got) TakeInput();
+        // A full queue may have left bytes in the device: they are taken on the next pass
+        // without waiting, so one read can return more than the queue holds.
+        const bool queueFull = RxRoom() == 0;
         DWORD take = std::min<DWORD>(count - got, static_cast<DWORD>(rx_.size()));
         std::copy_n(rx_.begin(), take, out + got);
         rx_.erase(rx_.begin(), rx_.begin() + take);
@@ -354,7 +358,9 @@ BOOL CommDevice::WaitForInput(DWORD& got, DWORD count, BYTE* out) {
             lastByte = Clock::now();
             if (rx_.size() * 10 < std::uint64_t(inQueue_) * 8) rx80Raised_ = false;
         }
-        if (got == count || plan.immediate || (plan.firstByteOnly && got > 0)) break;
+        if (got == count) break;
+        if (queueFull && take) continue;
+        if (plan.immediate || (plan.firstByteOnly && got > 0)) break;
         if (vanished_) {
             if (got == 0) return FailWith(ERROR_GEN_FAILURE);
             break;

@@ -67,6 +67,9 @@ class CommDevice : public KernelObject,
     virtual DWORD ReadModem(DWORD* status) = 0;
     virtual DWORD FlushDevice(DWORD purgeFlags) = 0;
     virtual DWORD PendingOutput() { return 0; }
+    // Bytes the device holds that a full queue has not taken in yet; they count as received,
+    // and reads take them in as the queue empties.
+    virtual DWORD WaitingInDevice() { return 0; }
     virtual void ReleaseDevice() {}
 
     // For backends, with mu_ held.

@@ -37,6 +37,12 @@ class TtyDevice : public CommDevice {
         DWORD n = 0;
         return TtyOutputQueue(fd_, &n) ? 0 : n;
     }
+    // What the terminal holds, counted before escapes are undone: a marked error or a
+    // doubled 0xFF counts its marks too, so this may be a little more than a read gives.
+    DWORD WaitingInDevice() override {
+        int n = 0;
+        return ioctl(fd_, FIONREAD, &n) == 0 && n > 0 ? static_cast<DWORD>(n) : 0;
+    }
     void ReleaseDevice() override {
         if (fd_ >= 0) close(fd_);
         fd_ = -1;

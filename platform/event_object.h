@@ -1,6 +1,8 @@
 #pragma once
-// Inside the platform layer: a manual- or auto-reset event backed by an eventfd that is readable
-// exactly while the event is signalled, so waits can poll() any number of them.
+// Inside the platform layer: a manual- or auto-reset event backed by an eventfd, so waits can
+// poll() any number of them. The eventfd is readable while the event is signalled and a thread
+// polls it; it is written only then, so an event set and reset by the thread that waits on it
+// (a comm-event wait completed in that thread's own pump, say) costs no system call.
 //
 // An event may carry a wait source: the device whose overlapped comm-event wait will signal it.
 // A thread that waits on such an event also watches that device (its descriptors go into the
@@ -35,8 +37,11 @@ class EventObject : public KernelObject {
     bool IsSignalled();
     // For auto-reset events: takes the signal if it is there.
     bool TryConsume();
-    // Readable exactly while signalled; made on first use, -1 when that failed.
-    int Fd();
+    // The descriptor a waiting thread polls, readable while the event is signalled; made on
+    // first use, -1 when that failed. Every BeginPoll that gave a descriptor is paired with an
+    // EndPoll once the poll has returned.
+    int BeginPoll();
+    void EndPoll();
     void SetSource(std::shared_ptr<WaitSource> source);
     std::shared_ptr<WaitSource> Source();
 
@@ -45,5 +50,7 @@ class EventObject : public KernelObject {
     bool manualReset_;
     bool signalled_ = false;
     int fd_ = -1;
+    int pollers_ = 0;
+    bool fdSignalled_ = false;  // the eventfd's counter is not zero
     std::shared_ptr<WaitSource> source_;
 };

@@ -19,30 +19,56 @@ EventObject::~EventObject() {
     if (fd_ >= 0) close(fd_);
 }
 
+namespace {
+
+void RaiseFd(int fd) {
+    std::uint64_t one = 1;
+    (void)!write(fd, &one, sizeof one);
+}
+
+void LowerFd(int fd) {
+    std::uint64_t value;
+    (void)!read(fd, &value, sizeof value);
+}
+
+}  // namespace
+
 // The descriptor exists only once a thread has had to wait: most request events are created
 // signalled and closed without anyone blocking on them, and then cost no system call.
-int EventObject::Fd() {
+int EventObject::BeginPoll() {
     std::lock_guard lock(mu_);
-    if (fd_ < 0) {
-        fd_ = eventfd(signalled_ ? 1 : 0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (fd_ < 0) fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (fd_ < 0) return -1;
+    ++pollers_;
+    if (signalled_ && !fdSignalled_) {
+        RaiseFd(fd_);
+        fdSignalled_ = true;
     }
     return fd_;
+}
+
+void EventObject::EndPoll() {
+    std::lock_guard lock(mu_);
+    --pollers_;
 }
 
 void EventObject::Set() {
     std::lock_guard lock(mu_);
     if (signalled_) return;
     signalled_ = true;
-    std::uint64_t one = 1;
-    if (fd_ >= 0) (void)!write(fd_, &one, sizeof one);
+    if (pollers_ > 0 && !fdSignalled_) {
+        RaiseFd(fd_);
+        fdSignalled_ = true;
+    }
 }
 
 void EventObject::Reset() {
     std::lock_guard lock(mu_);
-    if (!signalled_) return;
     signalled_ = false;
-    std::uint64_t value;
-    if (fd_ >= 0) (void)!read(fd_, &value, sizeof value);
+    if (fdSignalled_) {
+        LowerFd(fd_);
+        fdSignalled_ = false;
+    }
 }
 
 bool EventObject::IsSignalled() {
@@ -55,8 +81,10 @@ bool EventObject::TryConsume() {
     if (!signalled_) return false;
     if (!manualReset_) {
         signalled_ = false;
-        std::uint64_t value;
-        if (fd_ >= 0) (void)!read(fd_, &value, sizeof value);
+        if (fdSignalled_) {
+            LowerFd(fd_);
+            fdSignalled_ = false;
+        }
     }
     return true;
 }
@@ -111,6 +139,25 @@ int PollTimeout(bool infinite, Clock::time_point deadline, int sourceTimeout) {
     return timeout;
 }
 
+// The events a thread is about to poll, each told so until the poll has returned.
+class PollRegistration {
+  public:
+    explicit PollRegistration(std::size_t count) { polled_.reserve(count); }
+    ~PollRegistration() { End(); }
+    int Add(EventObject& event) {
+        int fd = event.BeginPoll();
+        if (fd >= 0) polled_.push_back(&event);
+        return fd;
+    }
+    void End() {
+        for (EventObject* event : polled_) event->EndPoll();
+        polled_.clear();
+    }
+
+  private:
+    std::vector<EventObject*> polled_;
+};
+
 }  // namespace
 
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds) {
@@ -137,8 +184,9 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
         fds.clear();
         sources.clear();
         int sourceTimeout = -1;
+        PollRegistration polling(events.size());
         for (auto& event : events) {
-            int fd = event->Fd();
+            int fd = polling.Add(*event);
             if (fd < 0) {
                 FailWithErrno();
                 return WAIT_FAILED;
@@ -159,6 +207,7 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
             FailWithErrno();
             return WAIT_FAILED;
         }
+        polling.End();
         for (auto& source : sources) source->Pump();
         if (!infinite && Clock::now() >= deadline) {
             for (DWORD i = 0; i < count; ++i)

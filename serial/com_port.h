@@ -86,6 +86,8 @@ class TCustomComPort : public TComponent {
     void AttachLink(TComLink* link);
     void DetachLink(TComLink* link);
     void BroadcastLinkSignal(TLinkNotice kind, bool onOff);
+    // A link has a handler for this on/off notice.
+    bool LinksListen(TLinkNotice kind) const;
     void BroadcastLinkEvent(TLinkNotice kind);
     void BroadcastTxBytes(const char* buffer, std::int32_t count);
 

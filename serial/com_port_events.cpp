@@ -60,6 +60,13 @@ const TNotifyEvent* EventSlot(const TComLink& link, TLinkNotice kind) {
 }
 }  // namespace
 
+bool TCustomComPort::LinksListen(TLinkNotice kind) const {
+    return std::any_of(links_.begin(), links_.end(), [kind](const TComLink* link) {
+        const TComSignalEvent* slot = SignalSlot(*link, kind);
+        return slot && *slot;
+    });
+}
+
 // The visits take the count first; a handler that detaches a link cuts the visit short rather
 // than reading past the list.
 void TCustomComPort::BroadcastLinkSignal(TLinkNotice kind, bool onOff) {
@@ -142,8 +149,10 @@ void TCustomComPort::ProcessRxChar() {
         bool read = false;
         auto readOnce = [&] {
             read = true;
+            // The count may include bytes the device still held behind a full queue, and a
+            // read can give a few less than counted; what was read is what is passed on.
             block.resize(static_cast<size_t>(count));
-            ReadBytes(block.data(), count);
+            count = ReadBytes(block.data(), count);
             FireRxBuf(block.data(), count);
         };
         const size_t links = links_.size();

@@ -105,7 +105,8 @@ std::int32_t TCustomComPort::FinishRequest(TPortRequest* request) {
         ReportPortError(request->Kind == rqWrite ? CE_WriteFailed + 1 : CE_ReadFailed + 1,
                         GetLastError());
     if (request->Kind == rqRead) {
-        if (ReceivedCount() == 0) BroadcastLinkSignal(lnRxActivity, false);
+        if (LinksListen(lnRxActivity) && ReceivedCount() == 0)
+            BroadcastLinkSignal(lnRxActivity, false);
     } else if (request->Data) {
         // Only a write reports its bytes: a record reused for a read still holds the copy of
         // its last write, which was reported when that write finished.

@@ -148,6 +148,34 @@ TEST_F(PtyDevice, WritesReachTheMasterAndReadsReturnWhatWaits) {
     CloseHandle(event);
 }
 
+TEST_F(PtyDevice, BytesTheTerminalHoldsBehindAFullQueueCountAndOneReadTakesThemAll) {
+    ASSERT_TRUE(SetupComm(handle, 16, 16));
+    COMMTIMEOUTS immediate{0xFFFFFFFF, 0, 0, 100, 1000};
+    ASSERT_TRUE(SetCommTimeouts(handle, &immediate));
+    std::string sent;
+    for (int i = 0; i < 300; ++i) sent += static_cast<char>('0' + i % 64);
+    pty.Write(sent);
+    DWORD errors = 0;
+    COMSTAT stat{};
+    for (int i = 0; i < 500 && stat.cbInQue < sent.size(); ++i) {
+        ASSERT_TRUE(ClearCommError(handle, &errors, &stat));
+        if (stat.cbInQue < sent.size()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(stat.cbInQue, sent.size()) << "the queue holds 16; the terminal holds the rest";
+    EXPECT_EQ(errors, 0u) << "nothing was lost, so no overflow";
+
+    HANDLE event = CreateEventA(nullptr, 1, 1, nullptr);
+    OVERLAPPED ov{};
+    ov.hEvent = event;
+    char buffer[512];
+    DWORD n = 0;
+    ASSERT_TRUE(ReadFile(handle, buffer, sizeof buffer, &n, &ov));
+    EXPECT_EQ(std::string(buffer, n), sent);
+    ASSERT_TRUE(ClearCommError(handle, &errors, &stat));
+    EXPECT_EQ(stat.cbInQue, 0u);
+    CloseHandle(event);
+}
+
 TEST_F(PtyDevice, CommEventWaitCompletesWhenBytesArriveAndFailsForGoodWhenTheDeviceGoes) {
     ASSERT_TRUE(SetCommMask(handle, EV_RXCHAR | EV_TXEMPTY));
     HANDLE stop = CreateEventA(nullptr, 1, 0, nullptr);

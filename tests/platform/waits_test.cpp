@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "platform/sync_objects.h"
@@ -42,6 +43,26 @@ TEST(Waits, ABlockedWaiterWakesWhenAnotherThreadSignals) {
     SetEvent(ev.h[1]);
     waiter.join();
     EXPECT_EQ(result, WAIT_OBJECT_0 + 1);
+}
+
+TEST(Waits, EveryBlockedWaiterWakesAndAResetEventBlocksAgain) {
+    Events ev(1);
+    DWORD results[2] = {WAIT_FAILED, WAIT_FAILED};
+    std::thread first([&] { results[0] = WaitForSingleObject(ev.h[0], INFINITE); });
+    std::thread second([&] { results[1] = WaitForMultipleObjects(2, ev.h, 0, INFINITE); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // both are in their poll
+    SetEvent(ev.h[0]);
+    first.join();
+    second.join();
+    EXPECT_EQ(results[0], WAIT_OBJECT_0);
+    EXPECT_EQ(results[1], WAIT_OBJECT_0);
+
+    ResetEvent(ev.h[0]);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(WaitForSingleObject(ev.h[0], 40), WAIT_TIMEOUT);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(39));
+    SetEvent(ev.h[0]);  // nobody polls now: seen by the next wait all the same
+    EXPECT_EQ(WaitForSingleObject(ev.h[0], 0), WAIT_OBJECT_0);
 }
 
 TEST(Waits, ClosedOrUnknownHandlesFail) {

@@ -160,3 +160,32 @@ TEST(EventThreadOnPty, BytesFromTheMasterReachTheLinkAndAVanishedDeviceEndsTheTh
     EXPECT_FALSE(port.Connected());
     port.DetachLink(&link);
 }
+
+TEST(EventThreadOnPty, ADeliveryTakesWhatTheTerminalHoldsBeyondTheInputQueue) {
+    TestApp();
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    TComPort port;
+    port.SetPort(pty.Path());
+    port.Buffer().SetInputSize(64);
+    port.SetTriggersOnRxChar(false);
+    std::string got;
+    int deliveries = 0;
+    TComLink link;
+    link.RxBytesHandler = [&](TComponent*, const char* b, std::int32_t n) {
+        got.append(b, n);
+        ++deliveries;
+    };
+    port.AttachLink(&link);
+    port.OpenPort();
+    // 0xFF comes doubled from the terminal, so a count taken there runs ahead of what a read
+    // gives: the link must get exactly the bytes sent, never filler.
+    std::string sent;
+    for (int i = 0; i < 2000; ++i) sent += static_cast<char>(i % 7 == 0 ? '\xFF' : 'a' + i % 26);
+    pty.Write(sent);
+    ASSERT_TRUE(ServeUntil([&] { return got.size() >= sent.size(); }));
+    EXPECT_EQ(got, sent);
+    EXPECT_LT(deliveries, 2000 / 64) << "deliveries are not capped at the queue's 64 bytes";
+    port.ClosePort();
+    port.DetachLink(&link);
+}
