@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -16,16 +17,17 @@
 
 namespace {
 
+// A caller waits on its own call's flag, so finishing a call wakes that caller alone and costs
+// no system call when the caller has not gone to sleep yet.
 struct Call {
     std::function<void()> work;
-    bool done = false;
+    std::atomic<bool> done = false;
     std::exception_ptr error;
     LRESULT result = 0;
 };
 
-// One queue for every synchronous call and sent message; the condition variable tells callers
-// that their call ran and tells a main thread waiting in WaitFor that work arrived or a thread
-// ended.
+// One queue for every synchronous call and sent message; the condition variable tells a main
+// thread waiting in WaitFor that work arrived or a thread ended.
 struct SyncQueue {
     std::mutex mu;
     std::condition_variable cv;
@@ -46,12 +48,8 @@ void WakeMainThread() {
 }
 
 void Complete(Call& call) {
-    auto& q = Queue();
-    {
-        std::lock_guard lock(q.mu);
-        call.done = true;
-    }
-    q.cv.notify_all();
+    call.done.store(true, std::memory_order_release);
+    call.done.notify_one();
 }
 
 // Queues the call for the main thread and blocks until it is done.
@@ -63,8 +61,7 @@ void RunQueued(const std::shared_ptr<Call>& call) {
     }
     q.cv.notify_all();
     WakeMainThread();
-    std::unique_lock lock(q.mu);
-    q.cv.wait(lock, [&] { return call->done; });
+    call->done.wait(false, std::memory_order_acquire);
 }
 
 std::mutex handlerMutex;
