@@ -35,15 +35,15 @@ fuzz: deps
 	@fuzz/run.sh build-fuzz $(FUZZ_TIME)
 
 # make test-asan: the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
-# make test-tsan: the threaded serial tests under ThreadSanitizer.
+# make test-tsan: the threaded serial and platform tests under ThreadSanitizer.
 test-asan: deps
 	@cmake -S . -B build-asan -G Ninja -DTALVO_SANITIZE=address,undefined -DTALVO_BUILD_BENCH=OFF >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && ctest --output-on-failure -j $(JOBS)
 test-tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DTALVO_SANITIZE=thread -DTALVO_BUILD_BENCH=OFF >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target serial_thread_tests serial_port_tests
-	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^serial_(thread|port)_tests$$'
+	@cmake --build build-tsan -j $(JOBS) --target serial_thread_tests serial_port_tests platform_tests
+	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^(serial_(thread|port)|platform)_tests$$'
 sanitize: test-asan test-tsan
 
 # make soak [SOAK_MINUTES=60]: an hour of polling and positioning against ctlsim.
