@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
@@ -66,6 +67,12 @@ void AdapterProcess::Start(const std::string& library, const std::string& device
     const std::string program = AdapterPath(library);
     pid_ = fork();
     if (pid_ == 0) {
+        if (pinnedCpu_ >= 0) {
+            cpu_set_t cpus;
+            CPU_ZERO(&cpus);
+            CPU_SET(pinnedCpu_, &cpus);
+            sched_setaffinity(0, sizeof cpus, &cpus);  // kept across exec, by every thread
+        }
         KeepOnExec(sharedFd_);
         KeepOnExec(control[0]);
         KeepOnExec(answer[1]);

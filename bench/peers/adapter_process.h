@@ -31,9 +31,14 @@ class AdapterProcess {
     // A usage reading into the record's slot (0 or 1), returned.
     Usage ReadUsage(int slot);
 
+    // Adapters started from now on run all their threads on this one CPU (-1: wherever the
+    // kernel puts them). A diagnosis, not a default: it shows what thread hops cost.
+    static void PinTo(int cpu) { pinnedCpu_ = cpu; }
+
   private:
     void Start(const std::string& library, const std::string& device, bool poll);
 
+    static inline int pinnedCpu_ = -1;
     pid_t pid_ = -1;
     SharedRecord* shared_ = nullptr;
     int sharedFd_ = -1;

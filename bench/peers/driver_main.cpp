@@ -4,6 +4,7 @@
 //
 // Usage: peers_bench [--quick] [--reps N] [--count N] [--warmup N] [--cpu-seconds S]
 //                    [--throughput-seconds S] [--libs a,b,...] [--phases a,b,...]
+//                    [--pin-adapter CPU]
 // Phases: latency, throughput, paced, idle, poll, hangup.
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "adapter_process.h"
 #include "figures.h"
 #include "phases.h"
 #include "table.h"
@@ -32,6 +34,7 @@ struct Options {
     double throughputSeconds = 5;
     std::vector<std::string> libraries{"ours", "qserialport", "asio", "libserialport", "floor"};
     std::vector<std::string> phases{"latency", "throughput", "paced", "idle", "poll", "hangup"};
+    int pinAdapter = -1;
 };
 
 std::vector<std::string> Split(const std::string& text) {
@@ -65,6 +68,8 @@ bool Parse(int argc, char** argv, Options& o) {
             o.libraries = Split(value);
         else if (arg == "--phases")
             o.phases = Split(value);
+        else if (arg == "--pin-adapter")
+            o.pinAdapter = std::atoi(value);
         else
             return false;
     }
@@ -130,10 +135,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: %s [--quick] [--reps N] [--count N] [--warmup N] "
                      "[--cpu-seconds S] [--throughput-seconds S] [--libs a,b] "
-                     "[--phases latency,throughput,paced,idle,poll,hangup]\n",
+                     "[--phases latency,throughput,paced,idle,poll,hangup] [--pin-adapter CPU]\n",
                      argv[0]);
         return 2;
     }
+    AdapterProcess::PinTo(o.pinAdapter);
     PtyPair pty;
     if (!pty.Ok()) {
         std::perror("pseudo-terminal");
@@ -166,7 +172,10 @@ int main(int argc, char** argv) {
               << " per library in shuffled order, medians shown; latency N = " << o.count
               << " after " << o.warmup << " warm-up, CPU windows " << o.cpuSeconds
               << " s, throughput " << o.throughputSeconds
-              << " s. Latency in µs; (×) = library / ours.\n\n";
+              << " s. Latency in µs; (×) = library / ours.\n";
+    if (o.pinAdapter >= 0)
+        std::cout << "Every adapter's threads pinned to CPU " << o.pinAdapter << ".\n";
+    std::cout << "\n";
     PrintTable(std::cout, results, o.libraries, columns);
     return 0;
 }
