@@ -178,13 +178,13 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
     const auto deadline = Clock::now() + std::chrono::milliseconds(infinite ? 0 : milliseconds);
     std::vector<pollfd> fds;
     std::vector<std::shared_ptr<WaitSource>> sources;
+    PollRegistration polling(events.size());
     for (;;) {
         for (DWORD i = 0; i < count; ++i)
             if (events[i]->TryConsume()) return WAIT_OBJECT_0 + i;
         fds.clear();
         sources.clear();
         int sourceTimeout = -1;
-        PollRegistration polling(events.size());
         for (auto& event : events) {
             int fd = polling.Add(*event);
             if (fd < 0) {
