@@ -335,6 +335,8 @@ void CommDevice::AfterWrite() {
     } else {
         txDrainPending_ = true;
         txCheckDelay_ = 1;
+        // A thread already waiting polls without a timeout; it must start checking the drain.
+        if (waitEvent_) waitEvent_->Poke();
     }
 }
 

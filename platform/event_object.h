@@ -42,6 +42,9 @@ class EventObject : public KernelObject {
     // EndPoll once the poll has returned.
     int BeginPoll();
     void EndPoll();
+    // Makes the threads polling this event return and build their poll sets again, for a wait
+    // source whose descriptors or timeout have changed; the event stays as it is.
+    void Poke();
     void SetSource(std::shared_ptr<WaitSource> source);
     std::shared_ptr<WaitSource> Source();
 
@@ -51,6 +54,6 @@ class EventObject : public KernelObject {
     bool signalled_ = false;
     int fd_ = -1;
     int pollers_ = 0;
-    bool fdSignalled_ = false;  // the eventfd's counter is not zero
+    bool fdSignalled_ = false;  // the eventfd's counter is not zero: signalled, or poked
     std::shared_ptr<WaitSource> source_;
 };

@@ -40,9 +40,10 @@ int EventObject::BeginPoll() {
     if (fd_ < 0) fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (fd_ < 0) return -1;
     ++pollers_;
-    if (signalled_ && !fdSignalled_) {
-        RaiseFd(fd_);
-        fdSignalled_ = true;
+    if (signalled_ != fdSignalled_) {
+        // Raised for the signal, or lowered after a poke that has done its work.
+        signalled_ ? RaiseFd(fd_) : LowerFd(fd_);
+        fdSignalled_ = signalled_;
     }
     return fd_;
 }
@@ -50,6 +51,14 @@ int EventObject::BeginPoll() {
 void EventObject::EndPoll() {
     std::lock_guard lock(mu_);
     --pollers_;
+}
+
+void EventObject::Poke() {
+    std::lock_guard lock(mu_);
+    if (pollers_ > 0 && !fdSignalled_) {
+        RaiseFd(fd_);
+        fdSignalled_ = true;
+    }
 }
 
 void EventObject::Set() {

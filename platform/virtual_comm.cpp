@@ -112,6 +112,11 @@ std::string VirtualComDevice::TakeWritten() {
     return std::exchange(written_, {});
 }
 
+void VirtualComDevice::SetPendingOutput(DWORD count) {
+    std::lock_guard lock(mu_);
+    pendingOutput_ = count;
+}
+
 void VirtualComDevice::FailCall(CommCall call, DWORD code) {
     std::lock_guard lock(mu_);
     injected_[static_cast<size_t>(call)] = code;

@@ -30,6 +30,8 @@ class VirtualComDevice : public CommDevice {
     void SetModemLines(DWORD status);
     void Vanish();
     std::string TakeWritten();
+    // Bytes written that have not left the device yet, as a UART still sending them.
+    void SetPendingOutput(DWORD count);
 
     // Makes a call fail with `code` until cleared with 0. Opening fails with FailOpen.
     void FailCall(CommCall call, DWORD code);
@@ -49,6 +51,7 @@ class VirtualComDevice : public CommDevice {
     DWORD SendBytes(const BYTE* data, DWORD count, DWORD* sent) override;
     DWORD ReadModem(DWORD* status) override;
     DWORD FlushDevice(DWORD) override { return 0; }
+    DWORD PendingOutput() override { return pendingOutput_; }
     void ReleaseDevice() override { open_ = false; }
 
   private:
@@ -58,4 +61,5 @@ class VirtualComDevice : public CommDevice {
     DWORD refusedBaud_ = 0;
     DWORD refusedCode_ = 0;
     std::string written_;
+    DWORD pendingOutput_ = 0;
 };

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include "platform/comm.h"
 #include "platform/last_error.h"
@@ -140,4 +143,36 @@ TEST_F(VirtualDevice, SettingTheMaskEndsAPendingWaitWithNoEvents) {
     DWORD n;
     ASSERT_EQ(WaitForSingleObject(ov.hEvent, 0), WAIT_OBJECT_0);
     EXPECT_TRUE(GetOverlappedResult(handle, &ov, &n, 0));
+}
+
+TEST_F(VirtualDevice, TransmitEmptyCompletesAWaitAlreadyBlockedWhenTheOutputDrains) {
+    SetCommMask(handle, EV_TXEMPTY);
+    HANDLE stop = CreateEventA(nullptr, 1, 0, nullptr);
+    EXPECT_EQ(WaitNow(), 0u);
+    auto waiter = std::async(std::launch::async, [&] {
+        HANDLE handles[2] = {stop, ov.hEvent};
+        return WaitForMultipleObjects(2, handles, 0, INFINITE);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the waiter is in its poll
+
+    // The bytes stay in the device for a while, as in a UART at the line's speed.
+    device->SetPendingOutput(3);
+    DWORD n = 0;
+    HANDLE writeEvent = CreateEventA(nullptr, 1, 1, nullptr);
+    OVERLAPPED writeOv{};
+    writeOv.hEvent = writeEvent;
+    ASSERT_TRUE(WriteFile(handle, "abc", 3, &n, &writeOv));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout)
+        << "nothing has drained yet";
+    device->SetPendingOutput(0);
+
+    const bool completed = waiter.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    if (!completed) SetEvent(stop);  // lets the waiter go so the test can end
+    ASSERT_TRUE(completed) << "no other activity on the line: the drain alone must be seen";
+    EXPECT_EQ(waiter.get(), WAIT_OBJECT_0 + 1);
+    ASSERT_TRUE(GetOverlappedResult(handle, &ov, &n, 0));
+    EXPECT_EQ(waitMask, DWORD(EV_TXEMPTY));
+    CloseHandle(writeEvent);
+    CloseHandle(stop);
 }
