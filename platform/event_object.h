@@ -49,6 +49,10 @@ class EventObject : public KernelObject {
     std::shared_ptr<WaitSource> Source();
 
   private:
+    // With mu_ held: make the eventfd readable for the threads polling it; make it unreadable.
+    void WakePollers();
+    void QuietFd();
+
     std::mutex mu_;
     bool manualReset_;
     bool signalled_ = false;

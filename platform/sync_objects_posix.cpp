@@ -53,31 +53,36 @@ void EventObject::EndPoll() {
     --pollers_;
 }
 
-void EventObject::Poke() {
-    std::lock_guard lock(mu_);
+void EventObject::WakePollers() {
     if (pollers_ > 0 && !fdSignalled_) {
         RaiseFd(fd_);
         fdSignalled_ = true;
     }
+}
+
+void EventObject::QuietFd() {
+    if (fdSignalled_) {
+        LowerFd(fd_);
+        fdSignalled_ = false;
+    }
+}
+
+void EventObject::Poke() {
+    std::lock_guard lock(mu_);
+    WakePollers();
 }
 
 void EventObject::Set() {
     std::lock_guard lock(mu_);
     if (signalled_) return;
     signalled_ = true;
-    if (pollers_ > 0 && !fdSignalled_) {
-        RaiseFd(fd_);
-        fdSignalled_ = true;
-    }
+    WakePollers();
 }
 
 void EventObject::Reset() {
     std::lock_guard lock(mu_);
     signalled_ = false;
-    if (fdSignalled_) {
-        LowerFd(fd_);
-        fdSignalled_ = false;
-    }
+    QuietFd();
 }
 
 bool EventObject::IsSignalled() {
@@ -90,10 +95,7 @@ bool EventObject::TryConsume() {
     if (!signalled_) return false;
     if (!manualReset_) {
         signalled_ = false;
-        if (fdSignalled_) {
-            LowerFd(fd_);
-            fdSignalled_ = false;
-        }
+        QuietFd();
     }
     return true;
 }
