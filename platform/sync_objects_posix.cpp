@@ -153,7 +153,9 @@ int PollTimeout(bool infinite, Clock::time_point deadline, int sourceTimeout) {
 // The events a thread is about to poll, each told so until the poll has returned.
 class PollRegistration {
   public:
-    explicit PollRegistration(std::size_t count) { polled_.reserve(count); }
+    PollRegistration() = default;
+    PollRegistration(const PollRegistration&) = delete;
+    PollRegistration& operator=(const PollRegistration&) = delete;
     ~PollRegistration() { End(); }
     int Add(EventObject& event) {
         int fd = event.BeginPoll();
@@ -189,7 +191,7 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
     const auto deadline = Clock::now() + std::chrono::milliseconds(infinite ? 0 : milliseconds);
     std::vector<pollfd> fds;
     std::vector<std::shared_ptr<WaitSource>> sources;
-    PollRegistration polling(events.size());
+    PollRegistration polling;  // allocates only once a wait has to poll
     for (;;) {
         for (DWORD i = 0; i < count; ++i)
             if (events[i]->TryConsume()) return WAIT_OBJECT_0 + i;
