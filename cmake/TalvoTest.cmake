@@ -1,9 +1,11 @@
 # talvo_add_test(NAME SOURCES ... LIBS ...): one GoogleTest executable registered with CTest.
-# Tests run with Qt's offscreen platform so that widget tests need no display.
+# Tests run with Qt's offscreen platform so that widget tests need no display, and include the
+# shared helpers as "support/...".
 function(talvo_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${T_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)

@@ -55,6 +55,24 @@ ReadPlan PlanRead(const COMMTIMEOUTS& t, DWORD count) {
     return p;
 }
 
+// A read or write's request record: its event is unsignalled while the call runs, and the
+// result goes into the record, and its event is set, when the call is done.
+std::shared_ptr<EventObject> StartRecord(OVERLAPPED* overlapped, DWORD* transferred) {
+    auto event = overlapped ? LookupAs<EventObject>(overlapped->hEvent) : nullptr;
+    if (transferred) *transferred = 0;
+    if (event) event->Reset();
+    return event;
+}
+
+void FinishRecord(OVERLAPPED* overlapped, EventObject* event, DWORD* transferred, DWORD done) {
+    if (transferred) *transferred = done;
+    if (overlapped) {
+        overlapped->Internal = 0;
+        overlapped->InternalHigh = done;
+    }
+    if (event) event->Set();
+}
+
 }  // namespace
 
 CommDevice::CommDevice() : rxWake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
@@ -385,25 +403,16 @@ BOOL CommDevice::WaitForInput(DWORD& got, DWORD count, BYTE* out) {
 }
 
 BOOL CommDevice::Read(void* buffer, DWORD count, DWORD* transferred, OVERLAPPED* overlapped) {
-    auto event = overlapped ? LookupAs<EventObject>(overlapped->hEvent) : nullptr;
-    if (transferred) *transferred = 0;
-    if (event) event->Reset();
+    const auto event = StartRecord(overlapped, transferred);
     DWORD got = 0;
     if (!WaitForInput(got, count, static_cast<BYTE*>(buffer))) return 0;
-    if (transferred) *transferred = got;
-    if (overlapped) {
-        overlapped->Internal = 0;
-        overlapped->InternalHigh = got;
-    }
-    if (event) event->Set();
+    FinishRecord(overlapped, event.get(), transferred, got);
     return 1;
 }
 
 BOOL CommDevice::Write(const void* buffer, DWORD count, DWORD* transferred,
                        OVERLAPPED* overlapped) {
-    auto event = overlapped ? LookupAs<EventObject>(overlapped->hEvent) : nullptr;
-    if (transferred) *transferred = 0;
-    if (event) event->Reset();
+    const auto event = StartRecord(overlapped, transferred);
     const BYTE* data = static_cast<const BYTE*>(buffer);
     DWORD done = 0;
     std::unique_lock lock(mu_);
@@ -431,11 +440,6 @@ BOOL CommDevice::Write(const void* buffer, DWORD count, DWORD* transferred,
     }
     if (done) AfterWrite();
     lock.unlock();
-    if (transferred) *transferred = done;
-    if (overlapped) {
-        overlapped->Internal = 0;
-        overlapped->InternalHigh = done;
-    }
-    if (event) event->Set();
+    FinishRecord(overlapped, event.get(), transferred, done);
     return 1;
 }

@@ -11,6 +11,19 @@ namespace {
 bool Started(BOOL ok) {
     return ok || GetLastError() == ERROR_IO_PENDING;
 }
+
+// A request of one call's own, disposed of on every way out.
+class OwnRequest {
+  public:
+    OwnRequest() : request_(TCustomComPort::NewRequest()) {}
+    ~OwnRequest() { TCustomComPort::DisposeRequest(request_); }
+    OwnRequest(const OwnRequest&) = delete;
+    OwnRequest& operator=(const OwnRequest&) = delete;
+    TPortRequest* get() const { return request_; }
+
+  private:
+    TPortRequest* request_;
+};
 }  // namespace
 
 TPortRequest* TCustomComPort::NewRequest() {
@@ -55,16 +68,9 @@ std::int32_t TCustomComPort::StartWriteText(const std::string& text, TPortReques
 }
 
 std::int32_t TCustomComPort::WriteText(const std::string& text) {
-    TPortRequest* request = NewRequest();
-    try {
-        StartWriteText(text, request);
-        std::int32_t result = FinishRequest(request);
-        DisposeRequest(request);
-        return result;
-    } catch (...) {
-        DisposeRequest(request);
-        throw;
-    }
+    OwnRequest request;
+    StartWriteText(text, request.get());
+    return FinishRequest(request.get());
 }
 
 std::int32_t TCustomComPort::StartRead(void* buffer, std::int32_t count, TPortRequest* request) {
@@ -82,16 +88,9 @@ std::int32_t TCustomComPort::StartRead(void* buffer, std::int32_t count, TPortRe
 }
 
 std::int32_t TCustomComPort::ReadBytes(void* buffer, std::int32_t count) {
-    TPortRequest* request = NewRequest();
-    try {
-        StartRead(buffer, count, request);
-        std::int32_t result = FinishRequest(request);
-        DisposeRequest(request);
-        return result;
-    } catch (...) {
-        DisposeRequest(request);
-        throw;
-    }
+    OwnRequest request;
+    StartRead(buffer, count, request.get());
+    return FinishRequest(request.get());
 }
 
 std::int32_t TCustomComPort::FinishRequest(TPortRequest* request) {

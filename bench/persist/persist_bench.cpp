@@ -11,24 +11,11 @@
 #include "platform/ini_file.h"
 #include "platform/registry.h"
 #include "serial/com_port.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 const TStoredProps kAllGroups{spBasic, spFlowControl, spBuffer, spTimeouts, spParity, spOthers};
-
-class Folder {
-  public:
-    Folder() {
-        std::string pattern = std::filesystem::temp_directory_path() / "talvo-persist-XXXXXX";
-        if (!mkdtemp(pattern.data())) std::abort();
-        path_ = pattern;
-    }
-    ~Folder() { std::filesystem::remove_all(path_); }
-    std::string File(const char* name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
 
 void Prepare(TComPort& port) {
     port.SetName("ComPort");
@@ -39,7 +26,7 @@ void Prepare(TComPort& port) {
 }
 
 void BM_SaveToIni(benchmark::State& state) {
-    Folder folder;
+    TempFolder folder;
     TComPort port;
     Prepare(port);
     TIniFile file(folder.File("port.ini"));
@@ -47,14 +34,14 @@ void BM_SaveToIni(benchmark::State& state) {
 }
 
 void BM_IniKeyByKey(benchmark::State& state) {
-    Folder folder;
+    TempFolder folder;
     TIniFile file(folder.File("port.ini"));
     for (auto _ : state)
         for (int i = 0; i < 29; ++i) file.WriteInteger("ComPort", "Key" + std::to_string(i), i);
 }
 
 void BM_LoadFromIni(benchmark::State& state) {
-    Folder folder;
+    TempFolder folder;
     TComPort port;
     Prepare(port);
     TIniFile file(folder.File("port.ini"));
@@ -66,7 +53,7 @@ void BM_LoadFromIni(benchmark::State& state) {
 }
 
 void BM_SaveToRegistry(benchmark::State& state) {
-    Folder folder;
+    TempFolder folder;
     TComPort port;
     Prepare(port);
     TRegistry registry(folder.File("store.reg"));
@@ -75,7 +62,7 @@ void BM_SaveToRegistry(benchmark::State& state) {
 }
 
 void BM_LoadFromRegistry(benchmark::State& state) {
-    Folder folder;
+    TempFolder folder;
     TComPort port;
     Prepare(port);
     TRegistry registry(folder.File("store.reg"));

@@ -11,6 +11,7 @@
 #include "controller/status_report.h"
 #include "pty_port.h"
 #include "support/ctlsim_process.h"
+#include "support/temp_folder.h"
 #include "text/convert_error.h"
 
 namespace {
@@ -78,7 +79,7 @@ TEST(CtlsimLine, HomesThenMovesToTheTarget) {
 }
 
 TEST(CtlsimLine, LinksItsDeviceAndEndsCleanlyOnSignal) {
-    TempDir dir;
+    TempFolder dir;
     const std::string link = dir.File("ttyCTL");
     CtlsimProcess sim({"--link", link});
     char target[256] = {};
@@ -91,7 +92,7 @@ TEST(CtlsimLine, LinksItsDeviceAndEndsCleanlyOnSignal) {
 }
 
 TEST(CtlsimLine, LogsEveryCommandAsReceived) {
-    TempDir dir;
+    TempFolder dir;
     Line line({"--log", dir.File("log")});
     line.Send("setSpeed5000 ");
     line.Send("\x01junk");

@@ -8,6 +8,7 @@
 #include "pty_port.h"
 #include "support/ctlsim_process.h"
 #include "support/qt_app.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ class SequenceOnLine : public ::testing::Test {
     // log against `expected` (the sequence's commands) and the gap before each next command.
     void Check(const Sequence& sequence, const std::vector<std::string>& expected,
                const std::vector<Gap>& gaps) {
-        TempDir dir;
+        TempFolder dir;
         CtlsimProcess sim({"--log", dir.File("log")});
         PtyPort port;
         port.SetPort(sim.device());

@@ -17,7 +17,7 @@ TEST_F(SecondStationTest, GetsThePortErrorWithTheOsCodeAndTheFirstKeepsWorking) 
     StartSimulator();
     MakeDatabase();
     // Its own copy of the settings: each station holds its database for itself.
-    TempDir secondDir;
+    TempFolder secondDir;
     std::filesystem::copy_file(dir_.File("MV.GDB"), secondDir.File("MV.GDB"));
     StartStation();
     ASSERT_TRUE(dialogs.calls.empty());

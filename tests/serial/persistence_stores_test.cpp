@@ -5,27 +5,15 @@
 
 #include <QSettings>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "file_size_limit.h"
 #include "platform/ini_file.h"
 #include "platform/registry.h"
-#include "store/temp_folder.h"
+#include "support/file_text.h"
+#include "support/temp_folder.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 size_t FilesIn(const TempFolder& folder) {
     size_t n = 0;
@@ -43,9 +31,9 @@ class Stores : public ::testing::Test {
 }  // namespace
 
 TEST_F(Stores, IniReadsFilesWrittenByHandOrByOtherPrograms) {
-    WriteFile(ini,
-              "; line settings\r\n[comport]\r\n  port = COM3  \r\nBaudRate=\" 9600 \"\r\n"
-              "Quoted='x'\r\nEmpty=\r\n;Parity=Odd\r\n\r\n[ComPort]\r\nPort=second\r\n");
+    SetFileText(ini,
+                "; line settings\r\n[comport]\r\n  port = COM3  \r\nBaudRate=\" 9600 \"\r\n"
+                "Quoted='x'\r\nEmpty=\r\n;Parity=Odd\r\n\r\n[ComPort]\r\nPort=second\r\n");
     TIniFile file(ini);
     struct Case {
         const char* section;
@@ -63,7 +51,7 @@ TEST_F(Stores, IniReadsFilesWrittenByHandOrByOtherPrograms) {
 }
 
 TEST_F(Stores, IniIntegersReadDecimalOrHexAndFallBackOtherwise) {
-    WriteFile(ini, "[s]\na=12\nb=-5\nc=$1F\nd=0x10\ne=twelve\nf=\ng=99999999999\n");
+    SetFileText(ini, "[s]\na=12\nb=-5\nc=$1F\nd=0x10\ne=twelve\nf=\ng=99999999999\n");
     TIniFile file(ini);
     const std::pair<const char*, std::int32_t> cases[] = {
         {"a", 12}, {"b", -5}, {"c", 31}, {"d", 16}, {"e", 7}, {"f", 7}, {"g", 7}, {"h", 7}};
@@ -73,12 +61,12 @@ TEST_F(Stores, IniIntegersReadDecimalOrHexAndFallBackOtherwise) {
 }
 
 TEST_F(Stores, IniWritesEditInPlaceKeepingEverythingElse) {
-    WriteFile(ini, "; kept\r\n[ComPort]\r\nPort=COM3\r\nkept=1\r\n\r\n[Next]\r\nx=1\r\n");
+    SetFileText(ini, "; kept\r\n[ComPort]\r\nPort=COM3\r\nkept=1\r\n\r\n[Next]\r\nx=1\r\n");
     TIniFile file(ini);
     file.WriteString("comport", "PORT", "COM4");
     file.WriteString("ComPort", "BaudRate", "115200");
     file.WriteString("New", "Key", "v");
-    EXPECT_EQ(ReadFile(ini),
+    EXPECT_EQ(FileText(ini),
               "; kept\r\n[ComPort]\r\nPORT=COM4\r\nkept=1\r\nBaudRate=115200\r\n\r\n"
               "[Next]\r\nx=1\r\n\r\n[New]\r\nKey=v\r\n");
     EXPECT_EQ(FilesIn(folder), 1u) << "no temporary file left behind";
@@ -86,7 +74,7 @@ TEST_F(Stores, IniWritesEditInPlaceKeepingEverythingElse) {
 
 TEST_F(Stores, IniStrayCarriageReturnsMeanTheSameBeforeAndAfterAnEdit) {
     // Lines ended by CR CR LF, in a file whose first line ends with LF alone.
-    WriteFile(ini, "; x\n[S\r\r\nk=1\r\r\n");
+    SetFileText(ini, "; x\n[S\r\r\nk=1\r\r\n");
     EXPECT_EQ(TIniFile(ini).ReadString("S", "k", "missing"), "1");
     TIniFile(ini).WriteString("S", "other", "2");
     EXPECT_EQ(TIniFile(ini).ReadString("S", "k", "missing"), "1");
@@ -118,12 +106,12 @@ TEST_F(Stores, IniObjectsOnOneFileSeeEachOthersWrites) {
     a.WriteString("s", "one", "1");
     EXPECT_EQ(b.ReadString("s", "one", "none"), "1");
     b.WriteString("s", "two", "2");
-    EXPECT_EQ(ReadFile(ini), "[s]\none=1\ntwo=2\n") << "b wrote on top of a's entry";
+    EXPECT_EQ(FileText(ini), "[s]\none=1\ntwo=2\n") << "b wrote on top of a's entry";
 }
 
 TEST_F(Stores, IniRefusesWhatWouldDamageTheFileAndLeavesItAsItWas) {
     const std::string original = "[ComPort]\nPort=COM1\n";
-    WriteFile(ini, original);
+    SetFileText(ini, original);
     TIniFile file(ini);
     EXPECT_THROW(file.WriteString("ComPort", "Port", "COM2\n[Other]\nPort=x"), EIniFileException);
     EXPECT_THROW(file.WriteString("ComPort", "Po=rt", "x"), EIniFileException);
@@ -133,7 +121,7 @@ TEST_F(Stores, IniRefusesWhatWouldDamageTheFileAndLeavesItAsItWas) {
         FileSizeLimit full(original.size() + 8);  // the disk fills up while saving
         EXPECT_THROW(file.WriteString("ComPort", "Port", std::string(200, 'x')), EIniFileException);
     }
-    EXPECT_EQ(ReadFile(ini), original);
+    EXPECT_EQ(FileText(ini), original);
     EXPECT_EQ(FilesIn(folder), 1u);
     // A file that exists but cannot be read is not replaced by one holding only the new key.
     const std::string dir = folder.File("dir.ini");
@@ -143,9 +131,9 @@ TEST_F(Stores, IniRefusesWhatWouldDamageTheFileAndLeavesItAsItWas) {
 }
 
 TEST_F(Stores, RegistryReadsFailWithTheValuesName) {
-    WriteFile(reg,
-              "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Line]\n\"Text\"=\"COM1\"\n"
-              "\"Number\"=dword:0000002a\n\"Binary\"=hex:01,02,\\\n  03\n");
+    SetFileText(reg,
+                "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Line]\n\"Text\"=\"COM1\"\n"
+                "\"Number\"=dword:0000002a\n\"Binary\"=hex:01,02,\\\n  03\n");
     TRegistry registry(reg);
     ASSERT_TRUE(registry.OpenKey("Software\\Line", false));
     EXPECT_EQ(registry.ReadString("text"), "COM1");
@@ -172,12 +160,12 @@ TEST_F(Stores, RegistryReadsFailWithTheValuesName) {
 }
 
 TEST_F(Stores, RegistryWritesKeepOtherValuesAndReadBack) {
-    WriteFile(reg, "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n@=\"default\"\n\"Bin\"=hex:01,02\n");
+    SetFileText(reg, "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n@=\"default\"\n\"Bin\"=hex:01,02\n");
     TRegistry registry(reg);
     ASSERT_TRUE(registry.OpenKey("A", false));
     registry.WriteString("Path", "C:\\dir \"x\"");
     registry.WriteInteger("Negative", -1);
-    EXPECT_EQ(ReadFile(reg),
+    EXPECT_EQ(FileText(reg),
               "REGEDIT4\n\n[HKEY_CURRENT_USER]\n\n[HKEY_CURRENT_USER\\A]\n@=\"default\"\n"
               "\"Bin\"=hex:01,02\n\"Path\"=\"C:\\\\dir \\\"x\\\"\"\n\"Negative\"=dword:ffffffff\n");
     TRegistry again(reg);

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,23 +12,13 @@
 #include "platform/registry.h"
 #include "platform/virtual_comm.h"
 #include "serial/com_port.h"
-#include "store/temp_folder.h"
+#include "support/file_text.h"
 #include "support/pty_pair.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 const TStoredProps kAllGroups{spBasic, spFlowControl, spBuffer, spTimeouts, spParity, spOthers};
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // Every setting a port stores, for comparing two ports field by field.
 struct Snapshot {
@@ -118,7 +107,7 @@ class PortSettingsStore : public ::testing::Test {
     // The keys of the file in the order they stand.
     std::vector<std::string> IniKeys() {
         std::vector<std::string> keys;
-        std::istringstream in(ReadFile(ini));
+        std::istringstream in(FileText(ini));
         for (std::string line; std::getline(in, line);)
             if (auto eq = line.find('='); eq != std::string::npos)
                 keys.push_back(line.substr(0, eq));
@@ -138,14 +127,14 @@ TEST_F(PortSettingsStore, ABasicSaveWritesItsKeysAndTheCustomSpeedOnlyWhenUsed) 
     port.SetCustomBaudRate(250000);
     TIniFile file(ini);
     port.SaveToIni(file);
-    EXPECT_EQ(ReadFile(ini),
+    EXPECT_EQ(FileText(ini),
               "[ComPort]\nPort=COM1\nBaudRate=115200\nStopBits=1\nDataBits=8\nParity=None\n"
               "FlowControl=None\n");
 
     port.SetBaudRate(brCustom);
     port.SetName("Line2");
     port.SaveToIni(file);
-    EXPECT_EQ(ReadFile(ini).substr(ReadFile(ini).find("[Line2]")),
+    EXPECT_EQ(FileText(ini).substr(FileText(ini).find("[Line2]")),
               "[Line2]\nPort=COM1\nBaudRate=Custom\nCustomBaudRate=250000\nStopBits=1\n"
               "DataBits=8\nParity=None\nFlowControl=None\n");
 }
@@ -162,14 +151,14 @@ TEST_F(PortSettingsStore, ASaveThatFailsHalfWayStoresNothing) {
                           {"the disk fills up", "COM2", original.size() + 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFile(ini, original);
+        SetFileText(ini, original);
         port.SetPort(c.portName);
         TIniFile file(ini);
         {
             FileSizeLimit limit(c.fileLimit);
             EXPECT_THROW(port.SaveToIni(file), EIniFileException);
         }
-        EXPECT_EQ(ReadFile(ini), original);
+        EXPECT_EQ(FileText(ini), original);
         EXPECT_EQ(file.ReadString("ComPort", "Port", ""), "COM7") << "the object forgot it too";
     }
 }
@@ -209,7 +198,7 @@ TEST_F(PortSettingsStore, EveryGroupIsWrittenInItsOrderAndReadsBackWhole) {
                                             "FlowControl.XoffChar",
                                             "FlowControl.XonChar"};
     EXPECT_EQ(IniKeys(), order);
-    EXPECT_NE(ReadFile(ini).find("FlowControl.XoffChar=#200\nFlowControl.XonChar=#32\n"),
+    EXPECT_NE(FileText(ini).find("FlowControl.XoffChar=#200\nFlowControl.XonChar=#32\n"),
               std::string::npos);
 
     other.SetStoredProps(kAllGroups);
@@ -231,13 +220,13 @@ TEST_F(PortSettingsStore, MissingIniKeysKeepTheSettingsButACustomSpeedFallsTo960
     port.SetBaudRate(br115200);
     port.SetStoredProps(kAllGroups);
     Snapshot before = Take(port);
-    WriteFile(ini, "[ComPort]\nBaudRate=Custom\n");
+    SetFileText(ini, "[ComPort]\nBaudRate=Custom\n");
     TIniFile file(ini);
     port.LoadFromIni(file);
     before.baud = brCustom;
     before.custom = 9600;
     EXPECT_EQ(Take(port), before);
-    EXPECT_EQ(ReadFile(ini), "[ComPort]\nBaudRate=Custom\n") << "loading writes nothing";
+    EXPECT_EQ(FileText(ini), "[ComPort]\nBaudRate=Custom\n") << "loading writes nothing";
 }
 
 TEST_F(PortSettingsStore, IniTextsAreReadByTheParseRules) {
@@ -250,7 +239,7 @@ TEST_F(PortSettingsStore, IniTextsAreReadByTheParseRules) {
     for (const Case& c : {Case{"DiscardNull=True", true, false}, Case{"DiscardNull=1", true, false},
                           Case{"DiscardNull=yEs", false, true}}) {
         SCOPED_TRACE(c.line);
-        WriteFile(ini, std::string("[ComPort]\nBaudRate=115201\n") + c.line + "\n");
+        SetFileText(ini, std::string("[ComPort]\nBaudRate=115201\n") + c.line + "\n");
         port.SetBaudRate(br115200);
         port.SetDiscardNull(c.start);
         port.SetStoredProps({spBasic, spOthers});
@@ -329,7 +318,7 @@ TEST_F(PortSettingsStore, APortKeyLoadedIntoAnOpenPortReopensItOnTheNewDevice) {
     int closes = 0, opens = 0;
     port.OnAfterClose = [&](TComponent*) { ++closes; };
     port.OnAfterOpen = [&](TComponent*) { ++opens; };
-    WriteFile(ini, "[ComPort]\nPort=" + second.Path() + "\n");
+    SetFileText(ini, "[ComPort]\nPort=" + second.Path() + "\n");
     TIniFile file(ini);
     port.LoadFromIni(file);
     EXPECT_TRUE(port.Connected());
@@ -347,7 +336,7 @@ TEST_F(PortSettingsStore, LoadingStopsAtASettingTheOpenDeviceRefuses) {
     auto device = VirtualComDevice::Register("COM1");
     device->RefuseBaudRate(115200, ERROR_INVALID_PARAMETER);
     port.OpenPort();
-    WriteFile(ini, "[ComPort]\nBaudRate=115200\nStopBits=2\nDataBits=7\n");
+    SetFileText(ini, "[ComPort]\nBaudRate=115200\nStopBits=2\nDataBits=7\n");
     TIniFile file(ini);
     EXPECT_THROW(port.LoadFromIni(file), EComPort);
     EXPECT_EQ(port.BaudRate(), br115200) << "the refused value stays in the object";
@@ -365,7 +354,7 @@ TEST_F(PortSettingsStore, TheRegistryStoresTextsAndIntegersInTheOpenKey) {
     TRegistry registry(reg);
     ASSERT_TRUE(registry.OpenKey("Software\\Talvo\\ComPort", true));
     port.SaveToRegistry(registry);
-    EXPECT_EQ(ReadFile(reg),
+    EXPECT_EQ(FileText(reg),
               "REGEDIT4\n\n[HKEY_CURRENT_USER]\n\n[HKEY_CURRENT_USER\\Software]\n\n"
               "[HKEY_CURRENT_USER\\Software\\Talvo]\n\n"
               "[HKEY_CURRENT_USER\\Software\\Talvo\\ComPort]\n"

@@ -13,7 +13,7 @@
 #include "store/settings_schema.h"
 #include "store/statements.h"
 #include "store/table_access.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 #include "text/cp1251.h"
 #include "tools/mvdb/mvdb_command.h"
 #include "tools/mvdb/settings_password.h"

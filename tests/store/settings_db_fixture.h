@@ -13,7 +13,7 @@
 #include "store/ib_transaction.h"
 #include "store/settings_schema.h"
 #include "store/table_access.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 class SettingsDbTest : public ::testing::Test {
   protected:

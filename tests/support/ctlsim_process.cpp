@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -89,15 +88,4 @@ std::vector<LogLine> ReadCommandLog(const std::string& path, std::size_t count) 
         if (lines.size() >= count || Clock::now() >= end) return lines;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-}
-
-TempDir::TempDir() {
-    char tmpl[] = "/tmp/ctltest.XXXXXX";
-    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
-    path_ = tmpl;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
 }

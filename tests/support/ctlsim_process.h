@@ -31,14 +31,3 @@ struct LogLine {
 
 // The command log of ctlsim, read once its `count` lines are there (waits up to 10 s).
 std::vector<LogLine> ReadCommandLog(const std::string& path, std::size_t count);
-
-// A temporary folder removed with its files at the end of the test.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};

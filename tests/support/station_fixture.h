@@ -19,6 +19,7 @@
 #include "station/operator_window.h"
 #include "support/ctlsim_process.h"
 #include "support/scripted_dialogs.h"
+#include "support/temp_folder.h"
 
 // The one QApplication of a widget test program (qt_app.h has the QCoreApplication one).
 QApplication& WidgetTestApp();
@@ -51,7 +52,7 @@ class StationTest : public ::testing::Test {
     TStation& Station() { return form->station; }
     int ProfileCount() const;
 
-    TempDir dir_;
+    TempFolder dir_;
     std::unique_ptr<CtlsimProcess> sim;
     ScriptedDialogs dialogs;
     std::unique_ptr<TForm1> form;

@@ -18,8 +18,8 @@
 
 #include "platform/ini_file.h"
 #include "platform/virtual_comm.h"
-#include "store/temp_folder.h"
 #include "support/qt_app.h"
+#include "support/temp_folder.h"
 #include "tools/comterm/com_terminal.h"
 #include "tools/comterm/comterm_options.h"
 
