@@ -202,9 +202,9 @@ class TCustomComPort : public TComponent {
     friend class TComThread;
     bool CanApply() const;
     void ReportModemLines(bool open);
+    void NoteLinkReaders();
     void CreateEventThread();
     void DestroyEventThread();
-    void ReadIntoBlock(std::vector<char>& block, std::int32_t count);
     template <typename T>
     void SetLineSetting(T& field, T value);
 

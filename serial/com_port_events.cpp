@@ -8,13 +8,18 @@
 #include "serial/com_port.h"
 #include "serial/com_thread.h"
 
+// Links that take the received bytes read them for the port, which then no longer fires OnRxChar.
+void TCustomComPort::NoteLinkReaders() {
+    hasLink_ = std::any_of(links_.begin(), links_.end(),
+                           [](TComLink* l) { return static_cast<bool>(l->RxBytesHandler); });
+}
+
 void TCustomComPort::AttachLink(TComLink* link) {
     if (std::find(links_.begin(), links_.end(), link) != links_.end())
         ReportPortError(CE_RegFailed + 1, 0);
     else
         links_.push_back(link);
-    hasLink_ = std::any_of(links_.begin(), links_.end(),
-                           [](TComLink* l) { return static_cast<bool>(l->RxBytesHandler); });
+    NoteLinkReaders();
 }
 
 void TCustomComPort::DetachLink(TComLink* link) {
@@ -23,8 +28,7 @@ void TCustomComPort::DetachLink(TComLink* link) {
         ReportPortError(CE_RegFailed + 1, 0);
     else
         links_.erase(it);
-    hasLink_ = std::any_of(links_.begin(), links_.end(),
-                           [](TComLink* l) { return static_cast<bool>(l->RxBytesHandler); });
+    NoteLinkReaders();
 }
 
 namespace {

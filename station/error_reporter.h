@@ -24,8 +24,6 @@ class TErrorReporter {
     // Runs `handler`; whatever it throws ends it and is shown.
     void Guard(const std::function<void()>& handler);
 
-    bool Showing() const { return showing_; }
-
   private:
     TDialogs& dialogs_;
     bool showing_ = false;
