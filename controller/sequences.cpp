@@ -24,8 +24,8 @@ std::string ZeroCommand(const MachineParameters& p) {
     return CommandText(kw::kSetZero, MmToUnits(p.ZERO, p.QTY_IMPULS));
 }
 
-void SendSpeedAndAccel(Sequence& s, const MachineParameters& p) {
-    Send(s, CommandText(kw::kSetSpeed, p.SpeedZero));
+void SendSpeedAndAccel(Sequence& s, const std::string& speed, const MachineParameters& p) {
+    Send(s, CommandText(kw::kSetSpeed, speed));
     Send(s, CommandText(kw::kSetAccel, p.accelerationZ));
 }
 
@@ -42,7 +42,7 @@ void SendAxisSettings(Sequence& s, const MachineParameters& p) {
 Sequence StartupConfigurationSequence(const MachineParameters& p) {
     Sequence s;
     Send(s, ZeroCommand(p));
-    SendSpeedAndAccel(s, p);
+    SendSpeedAndAccel(s, p.SpeedZero, p);
     SendAxisSettings(s, p);
     RequestStatus(s, kReportWaitMs);
     return s;
@@ -53,10 +53,10 @@ Sequence HomingSequence(const MachineParameters& p) {
     s.push_back(SequenceStep::Wait(kGapMs));
     Send(s, ZeroCommand(p));
     // The controller is given speed and acceleration twice before homing.
-    SendSpeedAndAccel(s, p);
-    SendSpeedAndAccel(s, p);
+    SendSpeedAndAccel(s, p.SpeedZero, p);
+    SendSpeedAndAccel(s, p.SpeedZero, p);
     SendAxisSettings(s, p);
-    Send(s, std::string(kw::kGoHome));
+    Send(s, CommandText(kw::kGoHome));
     RequestStatus(s, kGapMs);
     return s;
 }
@@ -64,8 +64,7 @@ Sequence HomingSequence(const MachineParameters& p) {
 Sequence WorkingParameterSet(const MachineParameters& p) {
     Sequence s;
     s.push_back(SequenceStep::Wait(kGapMs));
-    Send(s, CommandText(kw::kSetSpeed, p.SpeedDefault));
-    Send(s, CommandText(kw::kSetAccel, p.accelerationZ));
+    SendSpeedAndAccel(s, p.SpeedDefault, p);
     Send(s, CommandText(kw::kSetJitter, p.delta));
     Send(s, CommandText(kw::kAccBal, p.ACC_BAL));
     RequestStatus(s, kReportWaitMs);

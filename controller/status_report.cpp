@@ -1,11 +1,11 @@
 #include "controller/status_report.h"
 
+#include "controller/commands.h"
 #include "text/numtext.h"
 #include "text/trim.h"
 
 namespace {
 
-constexpr std::string_view kMarker = "GET_ALL";
 constexpr std::size_t kMaxPosDigits = 7;
 
 // Characters first..first+count-1, counted from 1; shorter when the item ends before.
@@ -36,7 +36,7 @@ void ReadItem(std::string_view item, std::vector<StatusItem>& items) {
 }  // namespace
 
 bool IsStatusReport(std::string_view packet) {
-    return Trim(packet).starts_with(kMarker);
+    return Trim(packet).starts_with(kw::kGetAll);
 }
 
 std::vector<std::string_view> SplitReportLines(std::string_view packet) {

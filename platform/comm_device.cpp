@@ -338,13 +338,11 @@ void CommDevice::MarkVanished() {
 }
 
 void CommDevice::WakeReaders() {
-    std::uint64_t one = 1;
-    (void)!write(rxWake_, &one, sizeof one);
+    RaiseFd(rxWake_);
 }
 
 void CommDevice::ReadWake() {
-    std::uint64_t value;
-    (void)!read(rxWake_, &value, sizeof value);
+    LowerFd(rxWake_);
 }
 
 void CommDevice::AfterWrite() {

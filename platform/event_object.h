@@ -16,6 +16,10 @@
 
 #include "platform/kernel_object.h"
 
+// An eventfd made readable (its counter raised), and made unreadable again (drained).
+void RaiseFd(int fd);
+void LowerFd(int fd);
+
 class WaitSource {
   public:
     virtual ~WaitSource() = default;

@@ -1,5 +1,7 @@
 #include "platform/ini_text.h"
 
+#include "text/ascii.h"
+
 namespace {
 
 std::string_view Trim(std::string_view s) {
@@ -7,15 +9,6 @@ std::string_view Trim(std::string_view s) {
     if (first == std::string_view::npos) return {};
     const auto last = s.find_last_not_of(" \t\r");
     return s.substr(first, last - first + 1);
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
-        if (up(a[i]) != up(b[i])) return false;
-    }
-    return true;
 }
 
 // The name of a section header line, or nothing for any other line.
@@ -58,7 +51,7 @@ IniText::IniText(std::string_view content) {
 std::optional<IniText::Body> IniText::FindSection(std::string_view section) const {
     for (size_t i = 0; i < lines_.size(); ++i) {
         auto name = HeaderName(lines_[i]);
-        if (!name || !SameName(*name, section)) continue;
+        if (!name || !SameAscii(*name, section)) continue;
         size_t end = i + 1;
         while (end < lines_.size() && !HeaderName(lines_[end])) ++end;
         return Body{i + 1, end};
@@ -71,7 +64,7 @@ std::optional<size_t> IniText::FindKey(const Body& body, std::string_view key) c
         std::string_view line = lines_[i];
         const auto eq = line.find('=');
         if (eq == std::string_view::npos || Trim(line).front() == ';') continue;
-        if (SameName(Trim(line.substr(0, eq)), key)) return i;
+        if (SameAscii(Trim(line.substr(0, eq)), key)) return i;
     }
     return std::nullopt;
 }

@@ -2,18 +2,9 @@
 
 #include <cstdio>
 
+#include "text/ascii.h"
+
 namespace {
-
-char Upper(char c) {
-    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Upper(a[i]) != Upper(b[i])) return false;
-    return true;
-}
 
 std::string_view Trim(std::string_view s) {
     const auto first = s.find_first_not_of(" \t");
@@ -47,11 +38,11 @@ std::optional<std::string> TakeQuoted(std::string_view& s) {
 
 std::optional<std::uint32_t> Dword(std::string_view data) {
     constexpr std::string_view prefix = "dword:";
-    if (data.size() != prefix.size() + 8 || !SameName(data.substr(0, prefix.size()), prefix))
+    if (data.size() != prefix.size() + 8 || !SameAscii(data.substr(0, prefix.size()), prefix))
         return std::nullopt;
     std::uint32_t value = 0;
     for (char c : data.substr(prefix.size())) {
-        c = Upper(c);
+        c = UpperAscii(c);
         int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
         if (d < 0) return std::nullopt;
         value = value << 4 | static_cast<std::uint32_t>(d);
@@ -77,7 +68,7 @@ bool RegStorableText(std::string_view text) {
 
 RegValue* RegKey::Find(std::string_view name) {
     for (auto& v : values)
-        if (SameName(v.name, name)) return &v;
+        if (SameAscii(v.name, name)) return &v;
     return nullptr;
 }
 
@@ -152,7 +143,7 @@ size_t RegText::Index(const RegKey& key) const {
 
 RegKey* RegText::FindKey(std::string_view path) {
     for (auto& k : keys_)
-        if (SameName(k.path, path)) return &k;
+        if (SameAscii(k.path, path)) return &k;
     return nullptr;
 }
 
@@ -162,9 +153,9 @@ const RegKey* RegText::FindKey(std::string_view path) const {
 
 bool RegText::HasKey(std::string_view path) const {
     for (const auto& k : keys_)
-        if (SameName(k.path, path) ||
+        if (SameAscii(k.path, path) ||
             (k.path.size() > path.size() && k.path[path.size()] == '\\' &&
-             SameName(std::string_view(k.path).substr(0, path.size()), path)))
+             SameAscii(std::string_view(k.path).substr(0, path.size()), path)))
             return true;
     return false;
 }

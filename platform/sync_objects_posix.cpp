@@ -19,8 +19,6 @@ EventObject::~EventObject() {
     if (fd_ >= 0) close(fd_);
 }
 
-namespace {
-
 void RaiseFd(int fd) {
     std::uint64_t one = 1;
     (void)!write(fd, &one, sizeof one);
@@ -30,8 +28,6 @@ void LowerFd(int fd) {
     std::uint64_t value;
     (void)!read(fd, &value, sizeof value);
 }
-
-}  // namespace
 
 // The descriptor exists only once a thread has had to wait: most request events are created
 // signalled and closed without anyone blocking on them, and then cost no system call.

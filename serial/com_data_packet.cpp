@@ -3,16 +3,7 @@
 #include <algorithm>
 
 #include "serial/com_port.h"
-
-namespace {
-
-// Only ASCII letters fold: the line also carries Windows-1251 text, whose letters must keep
-// comparing exactly.
-char FoldAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-}  // namespace
+#include "text/ascii.h"
 
 TComDataPacket::TComDataPacket(TComponent* owner)
     : TComponent(owner), packetLink_(std::make_unique<TComLink>()) {
@@ -183,7 +174,7 @@ std::size_t TComDataPacket::Find(std::string_view text, std::string_view needle)
     if (needle.empty()) return std::string_view::npos;
     if (!caseInsensitive_) return text.find(needle);
     auto it = std::search(text.begin(), text.end(), needle.begin(), needle.end(),
-                          [](char a, char b) { return FoldAscii(a) == FoldAscii(b); });
+                          [](char a, char b) { return UpperAscii(a) == UpperAscii(b); });
     return it == text.end() ? std::string_view::npos : static_cast<std::size_t>(it - text.begin());
 }
 

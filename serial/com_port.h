@@ -203,6 +203,13 @@ class TCustomComPort : public TComponent {
     bool CanApply() const;
     void ReportModemLines(bool open);
     void NoteLinkReaders();
+    // Visits the links. The count is taken first, and a handler that detaches a link cuts the
+    // visit short rather than reading past the list.
+    template <typename Visit>
+    void ForEachLink(Visit visit) {
+        const size_t count = links_.size();
+        for (size_t i = 0; i < count && i < links_.size(); ++i) visit(*links_[i]);
+    }
     void CreateEventThread();
     void DestroyEventThread();
     template <typename T>

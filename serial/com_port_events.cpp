@@ -71,24 +71,22 @@ bool TCustomComPort::LinksListen(TLinkNotice kind) const {
     });
 }
 
-// The visits take the count first; a handler that detaches a link cuts the visit short rather
-// than reading past the list.
 void TCustomComPort::BroadcastLinkSignal(TLinkNotice kind, bool onOff) {
-    const size_t count = links_.size();
-    for (size_t i = 0; i < count && i < links_.size(); ++i)
-        if (auto* slot = SignalSlot(*links_[i], kind); slot && *slot) (*slot)(this, onOff);
+    ForEachLink([&](TComLink& link) {
+        if (auto* slot = SignalSlot(link, kind); slot && *slot) (*slot)(this, onOff);
+    });
 }
 
 void TCustomComPort::BroadcastLinkEvent(TLinkNotice kind) {
-    const size_t count = links_.size();
-    for (size_t i = 0; i < count && i < links_.size(); ++i)
-        if (auto* slot = EventSlot(*links_[i], kind); slot && *slot) (*slot)(this);
+    ForEachLink([&](TComLink& link) {
+        if (auto* slot = EventSlot(link, kind); slot && *slot) (*slot)(this);
+    });
 }
 
 void TCustomComPort::BroadcastTxBytes(const char* buffer, std::int32_t count) {
-    const size_t n = links_.size();
-    for (size_t i = 0; i < n && i < links_.size(); ++i)
-        if (links_[i]->TxBytesHandler) links_[i]->TxBytesHandler(this, buffer, count);
+    ForEachLink([&](TComLink& link) {
+        if (link.TxBytesHandler) link.TxBytesHandler(this, buffer, count);
+    });
 }
 
 void TCustomComPort::DeliverEvents(TComEvents events) {
@@ -159,13 +157,11 @@ void TCustomComPort::ProcessRxChar() {
             count = ReadBytes(block.data(), count);
             FireRxBuf(block.data(), count);
         };
-        const size_t links = links_.size();
-        for (size_t i = 0; i < links && i < links_.size(); ++i) {
-            TComLink* link = links_[i];
-            if (!link->RxBytesHandler) continue;
+        ForEachLink([&](TComLink& link) {
+            if (!link.RxBytesHandler) return;
             if (!read) readOnce();
-            link->RxBytesHandler(this, block.data(), count);
-        }
+            link.RxBytesHandler(this, block.data(), count);
+        });
         if (!read && !triggersOnRxChar_) readOnce();
         if (read) count = 0;
     }

@@ -34,8 +34,7 @@ void TComThread::Execute() {
         result = WaitForMultipleObjects(2, handles, 0, INFINITE);
         DWORD bytes = 0;
         if (result == WAIT_OBJECT_0 + 1 && GetOverlappedResult(port, &overlapped, &bytes, 0)) {
-            pendingEvents_ = MaskToEvents(mask);
-            HandOver();
+            HandOver(MaskToEvents(mask));
         }
     } while (result == WAIT_OBJECT_0 + 1);
     SetCommMask(port, 0);
@@ -56,36 +55,32 @@ void ReportLater(TCustomComPort* port, std::exception_ptr error) {
 
 }  // namespace
 
-void TComThread::HandOver() {
+void TComThread::HandOver(TComEvents events) {
     TCustomComPort* port = ownerPort_;
-    const TComEvents events = pendingEvents_;
+    // A failing handler is reported on the main thread once the hand-over has returned, and
+    // delivery goes on with the next batch.
+    auto deliver = [port, events] {
+        try {
+            port->DeliverEvents(events);
+        } catch (...) {
+            ReportLater(port, std::current_exception());
+        }
+    };
     switch (port->SyncMethod()) {
         case smThreadSync:
-            // A failing handler is reported on the main thread once the hand-over has
-            // returned, and delivery goes on with the next batch.
-            Synchronize([port, events] {
-                try {
-                    port->DeliverEvents(events);
-                } catch (...) {
-                    ReportLater(port, std::current_exception());
-                }
-            });
+            Synchronize(deliver);
             break;
         case smWindowSync:
-            SendToWindow();
+            SendToWindow(events);
             break;
         case smNone:
-            try {
-                port->DeliverEvents(events);
-            } catch (...) {
-                ReportLater(port, std::current_exception());
-            }
+            deliver();
             break;
     }
 }
 
-void TComThread::SendToWindow() {
+void TComThread::SendToWindow(TComEvents events) {
     THiddenWindow* window = ownerPort_->HiddenWindow();
     for (TComEvent event : kDeliveryOrder)
-        if (pendingEvents_.Contains(event)) window->SendMessage(WM_COMEVENT, ComEventBit(event), 0);
+        if (events.Contains(event)) window->SendMessage(WM_COMEVENT, ComEventBit(event), 0);
 }

@@ -23,10 +23,9 @@ class TComThread : public TThread {
     void Execute() override;
 
   private:
-    void HandOver();
-    void SendToWindow();
+    void HandOver(TComEvents events);
+    void SendToWindow(TComEvents events);
 
     TCustomComPort* ownerPort_;
     HANDLE stopSignal_;
-    TComEvents pendingEvents_;
 };

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "text/ascii.h"
+
 namespace {
 
 constexpr std::array<const char*, 16> kBaudTexts = {
@@ -24,22 +26,11 @@ constexpr std::array<std::uint32_t, 8> kErrorBits = {0x0008, 0x0004, 0x0002, 0x0
                                                      0x0400, 0x8000, 0x0001, 0x0100};
 constexpr std::array<std::uint32_t, 4> kModemBits = {0x10, 0x20, 0x40, 0x80};
 
-char UpperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-
-bool SameUpper(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-    return true;
-}
-
 // The ordinal of the first text form equal to `text` in ASCII upper case, or `fallback`.
 template <size_t N>
 int Find(const std::array<const char*, N>& texts, std::string_view text, int fallback) {
     for (size_t i = 0; i < N; ++i)
-        if (SameUpper(texts[i], text)) return static_cast<int>(i);
+        if (SameAscii(texts[i], text)) return static_cast<int>(i);
     return fallback;
 }
 
@@ -153,7 +144,7 @@ std::string YesNoText(bool value) {
     return value ? "Yes" : "No";
 }
 bool ParseYesNo(std::string_view text) {
-    return SameUpper(text, "YES");
+    return SameAscii(text, "YES");
 }
 
 std::string CharText(char c) {

@@ -45,7 +45,6 @@ void TMachineSettings::OperatorAction(F&& action) {
 void TMachineSettings::FormShow() {
     errors_.Guard([this] {
         view_.FocusPanel();
-        view_.ParameterGrid().SetRowCount(station_.machineParameters.ParameterRowCount + 1);
         FillParameterGrid();
         FillProfileGrid();
     });
@@ -53,9 +52,9 @@ void TMachineSettings::FormShow() {
 
 void TMachineSettings::FillParameterGrid() {
     TTextGrid& grid = view_.ParameterGrid();
-    // The grid was sized from the last parameter load; the fill does not change its row count.
-    // The rows are read completely before the grid is touched, so a failing read leaves the
-    // grid as it was.
+    // The grid is sized from the last parameter load. The rows are then read completely before
+    // any cell is touched, so a failing read leaves the cells as they were.
+    grid.SetRowCount(station_.machineParameters.ParameterRowCount + 1);
     struct Row {
         std::string key, name, value;
     };
@@ -137,7 +136,6 @@ void TMachineSettings::EditParameter(int row) {
 void TMachineSettings::SpeedUpdateClick() {
     // A value that does not convert stops the load at its row and leaves the grid as it was.
     station_.ReloadParameters();
-    view_.ParameterGrid().SetRowCount(station_.machineParameters.ParameterRowCount + 1);
     FillParameterGrid();
 }
 

@@ -30,13 +30,6 @@ class TDialogs {
     // after OK, nothing after Cancel. `masked` hides what is typed (passwords).
     virtual std::optional<QString> Query(const QString& caption, const QString& prompt,
                                          const QString& initial, bool masked = false) = 0;
-
-    // Text box: like Query, but Cancel gives back the initial text.
-    QString TextBox(const QString& caption, const QString& prompt, const QString& initial,
-                    bool masked = false) {
-        auto answer = Query(caption, prompt, initial, masked);
-        return answer ? *answer : initial;
-    }
 };
 
 // The program's title, the caption of its own message boxes.

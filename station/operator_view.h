@@ -8,7 +8,6 @@ class TOperatorView {
   public:
     virtual ~TOperatorView() = default;
 
-    virtual std::string Panel2Caption() const = 0;
     virtual void SetPanel2Caption(const std::string& text) = 0;
     virtual std::string Panel3Caption() const = 0;
     virtual void SetPanel3Caption(const std::string& text) = 0;

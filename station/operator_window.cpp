@@ -158,9 +158,6 @@ void TForm1::ConnectHandlers() {
     connect(SpeedButton7, &QPushButton::clicked, this, [this] { station.SpeedButton7Click(); });
 }
 
-std::string TForm1::Panel2Caption() const {
-    return ToCp1251(Panel2->text());
-}
 void TForm1::SetPanel2Caption(const std::string& text) {
     Panel2->setText(FromCp1251(text));
 }

@@ -28,7 +28,6 @@ class TForm1 : public QWidget, public TOperatorView {
     void SetSettingsWindow(QWidget* window) { settingsWindow_ = window; }
 
     // TOperatorView
-    std::string Panel2Caption() const override;
     void SetPanel2Caption(const std::string& text) override;
     std::string Panel3Caption() const override;
     void SetPanel3Caption(const std::string& text) override;

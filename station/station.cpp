@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "controller/commands.h"
-#include "controller/pause.h"
 #include "controller/units.h"
 #include "station/dialogs.h"
 #include "station/error_reporter.h"
@@ -152,7 +151,8 @@ void TStation::SendCommand(const std::string& command, bool portOpen) {
                           QStringLiteral("Cпозиционируйте оборудование!!! ") + FromCp1251(command));
         return;
     }
-    std::string_view units = std::string_view(command).substr(std::min<size_t>(6, command.size()));
+    std::string_view units =
+        std::string_view(command).substr(std::min(kw::kSetPos.size(), command.size()));
     std::int32_t count = ParseInt32(Trim(units.substr(0, 10)));
     long double mm = UnitsToMmTruncTenth(count, machineParameters.QTY_IMPULS);
     std::int32_t minL = ParseInt32(machineParameters.MIN_L);

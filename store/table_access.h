@@ -18,8 +18,7 @@ void ReadTable(TIBQuery& query, std::string_view sql, OnRow&& onRow) {
         TIBQuery& query;
         ~Closer() { query.Close(); }
     } closer{query};
-    query.Close();
-    query.SetSQL(sql);
+    query.SetSQL(sql);  // closes what the query had open
     query.Open();
     while (!query.Eof()) {
         onRow(query);

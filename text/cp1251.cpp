@@ -10,19 +10,29 @@ namespace {
 struct IconvCloser {
     void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
 };
+using Converter = std::unique_ptr<void, IconvCloser>;
 
-std::string Convert(std::string_view in, const char* to, const char* from) {
-    iconv_t raw = iconv_open(to, from);
-    if (raw == reinterpret_cast<iconv_t>(-1))
-        throw ETextEncoding(std::string("no conversion from ") + from + " to " + to);
-    std::unique_ptr<void, IconvCloser> cd(raw);
+// One converter per direction and thread, opened on first use (the window converts every status
+// report) and put back in its initial state before each text.
+iconv_t Ready(Converter& slot, const char* to, const char* from) {
+    if (!slot) {
+        iconv_t raw = iconv_open(to, from);
+        if (raw == reinterpret_cast<iconv_t>(-1))
+            throw ETextEncoding(std::string("no conversion from ") + from + " to " + to);
+        slot.reset(raw);
+    }
+    iconv_t cd = static_cast<iconv_t>(slot.get());
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    return cd;
+}
 
+std::string Convert(std::string_view in, iconv_t cd) {
     std::string out(in.size() * 4 + 4, '\0');
     char* src = const_cast<char*>(in.data());
     size_t srcLeft = in.size();
     char* dst = out.data();
     size_t dstLeft = out.size();
-    if (iconv(raw, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) {
+    if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) {
         if (errno == EILSEQ || errno == EINVAL)
             throw ETextEncoding("The text cannot be written in the Windows-1251 code page: \"" +
                                 std::string(in) + "\"");
@@ -35,11 +45,13 @@ std::string Convert(std::string_view in, const char* to, const char* from) {
 }  // namespace
 
 std::string Utf8ToCp1251(std::string_view utf8) {
-    return Convert(utf8, "CP1251", "UTF-8");
+    thread_local Converter cd;
+    return Convert(utf8, Ready(cd, "CP1251", "UTF-8"));
 }
 
 std::string Cp1251ToUtf8(std::string_view cp1251) {
-    return Convert(cp1251, "UTF-8", "CP1251");
+    thread_local Converter cd;
+    return Convert(cp1251, Ready(cd, "UTF-8", "CP1251"));
 }
 
 std::string UpperCp1251(std::string_view cp1251) {

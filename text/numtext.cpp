@@ -1,7 +1,6 @@
 #include "text/numtext.h"
 
 #include <cctype>
-#include <cfenv>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
