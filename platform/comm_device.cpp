@@ -98,16 +98,7 @@ void CommDevice::ResetState() {
     waitMask_ = nullptr;
     waitOverlapped_ = nullptr;
     waitEvent_.reset();
-    std::fill(injected_.begin(), injected_.end(), 0);
     ReadWake();
-}
-
-bool CommDevice::Injected(CommCall call) {
-    std::lock_guard lock(mu_);
-    DWORD code = injected_[static_cast<size_t>(call)];
-    if (code == 0) return false;
-    SetLastError(code);
-    return true;
 }
 
 BOOL CommDevice::Setup(DWORD inQueue, DWORD outQueue) {

@@ -49,8 +49,9 @@ class CommDevice : public KernelObject,
     BOOL WaitEvent(DWORD* mask, OVERLAPPED* overlapped);
     BOOL Read(void* buffer, DWORD count, DWORD* transferred, OVERLAPPED* overlapped);
     BOOL Write(const void* buffer, DWORD count, DWORD* transferred, OVERLAPPED* overlapped);
-    // Fails the call with the injected code, if one is set for it.
-    bool Injected(CommCall call);
+    // Fails the call with the injected code, if one is set for it; only a test's virtual device
+    // has any, so a real device answers without taking its lock.
+    virtual bool Injected(CommCall) { return false; }
 
     int AddPollFds(std::vector<pollfd>& fds) override;
     void Pump() override;
@@ -87,7 +88,6 @@ class CommDevice : public KernelObject,
     void AfterWrite();
 
     std::mutex mu_;
-    std::vector<DWORD> injected_ = std::vector<DWORD>(static_cast<size_t>(CommCall::Count), 0);
     DCB dcb_{};
     COMMTIMEOUTS timeouts_{};
     bool closed_ = false;

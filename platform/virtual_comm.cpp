@@ -49,9 +49,7 @@ HANDLE VirtualComDevice::Open() {
             SetLastError(ERROR_ACCESS_DENIED);
             return INVALID_HANDLE_VALUE;
         }
-        auto keep = injected_;  // failures chosen before the open stay in force
-        ResetState();
-        injected_ = keep;
+        ResetState();  // failures chosen before the open stay in force
         written_.clear();
         open_ = true;
     }
@@ -115,6 +113,14 @@ std::string VirtualComDevice::TakeWritten() {
 void VirtualComDevice::SetPendingOutput(DWORD count) {
     std::lock_guard lock(mu_);
     pendingOutput_ = count;
+}
+
+bool VirtualComDevice::Injected(CommCall call) {
+    std::lock_guard lock(mu_);
+    DWORD code = injected_[static_cast<size_t>(call)];
+    if (code == 0) return false;
+    SetLastError(code);
+    return true;
 }
 
 void VirtualComDevice::FailCall(CommCall call, DWORD code) {

@@ -3,6 +3,7 @@
 // CreateFileA like a real device, and driven from the test: feed received bytes, read what was
 // written, raise line errors, breaks, rings and modem-line changes, make a call fail.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +36,7 @@ class VirtualComDevice : public CommDevice {
 
     // Makes a call fail with `code` until cleared with 0. Opening fails with FailOpen.
     void FailCall(CommCall call, DWORD code);
+    bool Injected(CommCall call) override;
     void FailOpen(DWORD code);
     // Refuses a speed in SetCommState with `code`.
     void RefuseBaudRate(DWORD baud, DWORD code);
@@ -61,5 +63,6 @@ class VirtualComDevice : public CommDevice {
     DWORD refusedBaud_ = 0;
     DWORD refusedCode_ = 0;
     std::string written_;
+    std::array<DWORD, static_cast<size_t>(CommCall::Count)> injected_{};
     DWORD pendingOutput_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/comm.h"
 #include "text/ascii.h"
 
 namespace {
@@ -20,11 +21,13 @@ constexpr std::array<const char*, 5> kParityTexts = {"None", "Odd", "Even", "Mar
 constexpr std::array<const char*, 4> kFlowTexts = {"Hardware", "Software", "None", "Custom"};
 constexpr std::array<const char*, 3> kDTRTexts = {"Disable", "Enable", "Handshake"};
 constexpr std::array<const char*, 4> kRTSTexts = {"Disable", "Enable", "Handshake", "Toggle"};
-constexpr std::array<std::uint32_t, 10> kEventBits = {0x0001, 0x0004, 0x0002, 0x0100, 0x0040,
-                                                      0x0008, 0x0010, 0x0080, 0x0020, 0x0400};
-constexpr std::array<std::uint32_t, 8> kErrorBits = {0x0008, 0x0004, 0x0002, 0x0010,
-                                                     0x0400, 0x8000, 0x0001, 0x0100};
-constexpr std::array<std::uint32_t, 4> kModemBits = {0x10, 0x20, 0x40, 0x80};
+// In the order of the enumerations.
+constexpr std::array<std::uint32_t, 10> kEventBits = {EV_RXCHAR, EV_TXEMPTY, EV_RXFLAG, EV_RING,
+                                                      EV_BREAK,  EV_CTS,     EV_DSR,    EV_ERR,
+                                                      EV_RLSD,   EV_RX80FULL};
+constexpr std::array<std::uint32_t, 8> kErrorBits = {CE_FRAME, CE_RXPARITY, CE_OVERRUN, CE_BREAK,
+                                                     CE_IOE,   CE_MODE,     CE_RXOVER,  CE_TXFULL};
+constexpr std::array<std::uint32_t, 4> kModemBits = {MS_CTS_ON, MS_DSR_ON, MS_RING_ON, MS_RLSD_ON};
 
 // The ordinal of the first text form equal to `text` in ASCII upper case, or `fallback`.
 template <size_t N>
