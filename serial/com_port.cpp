@@ -167,19 +167,21 @@ void TCustomComPort::ApplyBufferSizes() {
         ReportPortError(CE_SetupComFailed + 1, GetLastError());
 }
 
-std::int32_t TCustomComPort::ReceivedCount() {
-    DWORD errors = 0;
+DWORD TCustomComPort::ClearLineErrors(DWORD& errors) {
     COMSTAT status{};
     if (!ClearCommError(handle_, &errors, &status))
         ReportPortError(CE_ClearComFailed + 1, GetLastError());
-    return static_cast<std::int32_t>(status.cbInQue);
+    return status.cbInQue;
+}
+
+std::int32_t TCustomComPort::ReceivedCount() {
+    DWORD errors = 0;
+    return static_cast<std::int32_t>(ClearLineErrors(errors));
 }
 
 TComErrors TCustomComPort::TakeLineErrors() {
     DWORD errors = 0;
-    COMSTAT status{};
-    if (!ClearCommError(handle_, &errors, &status))
-        ReportPortError(CE_ClearComFailed + 1, GetLastError());
+    ClearLineErrors(errors);
     TComErrors result;
     for (int e = ceFrame; e <= ceTxFull; ++e) {
         auto error = static_cast<TComError>(e);

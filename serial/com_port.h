@@ -203,6 +203,8 @@ class TCustomComPort : public TComponent {
     bool CanApply() const;
     void ReportModemLines(bool open);
     void NoteLinkReaders();
+    // ClearCommError: the line's error bits into `errors`; returns the bytes waiting to be read.
+    DWORD ClearLineErrors(DWORD& errors);
     // Visits the links. The count is taken first, and a handler that detaches a link cuts the
     // visit short rather than reading past the list.
     template <typename Visit>
