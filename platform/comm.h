@@ -103,3 +103,7 @@ BOOL ReadFile(HANDLE device, void* buffer, DWORD count, DWORD* transferred, OVER
 BOOL WriteFile(HANDLE device, const void* buffer, DWORD count, DWORD* transferred,
                OVERLAPPED* overlapped);
 BOOL GetOverlappedResult(HANDLE device, OVERLAPPED* overlapped, DWORD* transferred, BOOL wait);
+// Waits until the output written has left the device. Unlike on Windows the wait is bounded: by
+// the write timeout of what is still queued, or, without one, by the time it needs on the line
+// and a second more; past the bound it fails with ERROR_SEM_TIMEOUT.
+BOOL FlushFileBuffers(HANDLE device);

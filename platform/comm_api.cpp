@@ -4,8 +4,8 @@
 #include "platform/comm_device.h"
 #include "platform/device_names.h"
 #include "platform/last_error.h"
+#include "platform/named_devices.h"
 #include "platform/sync_objects.h"
-#include "platform/virtual_comm.h"
 
 HANDLE OpenRealDevice(std::string_view name);
 
@@ -21,7 +21,7 @@ HANDLE CreateFileA(const char* name, DWORD, DWORD, void*, DWORD, DWORD, HANDLE) 
         return INVALID_HANDLE_VALUE;
     }
     std::string_view bare = StripDevicePrefix(name);
-    if (auto device = VirtualComDevice::Find(bare)) return device->Open();
+    if (auto opener = FindNamedDevice(bare)) return opener();
     return OpenRealDevice(bare);
 }
 
@@ -96,6 +96,11 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* transferre
     if (transferred) *transferred = 0;
     WITH_DEVICE(WriteFile);
     return device->Write(buffer, count, transferred, overlapped);
+}
+
+BOOL FlushFileBuffers(HANDLE handle) {
+    auto device = CommDeviceOf(handle);
+    return device ? device->Drain() : 0;
 }
 
 BOOL GetOverlappedResult(HANDLE handle, OVERLAPPED* overlapped, DWORD* transferred, BOOL wait) {

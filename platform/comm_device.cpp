@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <thread>
 
 #include "platform/last_error.h"
 
@@ -73,7 +74,19 @@ void FinishRecord(OVERLAPPED* overlapped, EventObject* event, DWORD* transferred
     if (event) event->Set();
 }
 
+// How long `bytes` take on a line at `baud`, ten bits a byte.
+std::chrono::milliseconds LineTime(DWORD bytes, DWORD baud) {
+    if (baud == 0) return std::chrono::milliseconds(0);
+    return std::chrono::milliseconds(std::uint64_t(bytes) * 10 * 1000 / baud);
+}
+
 }  // namespace
+
+bool SpeedWithinTolerance(DWORD asked, DWORD taken) {
+    // Three per cent, less than the two ends of an 8N1 frame may drift apart in all.
+    const std::uint64_t diff = asked > taken ? asked - taken : taken - asked;
+    return diff * 100 <= std::uint64_t(asked) * 3;
+}
 
 CommDevice::CommDevice() : rxWake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
@@ -95,6 +108,8 @@ void CommDevice::ResetState() {
     errors_ = mask_ = latched_ = 0;
     rx80Raised_ = txDrainPending_ = false;
     closed_ = vanished_ = false;
+    duties_ = {};
+    inputStopped_ = false;
     waitMask_ = nullptr;
     waitOverlapped_ = nullptr;
     waitEvent_.reset();
@@ -104,16 +119,29 @@ void CommDevice::ResetState() {
 BOOL CommDevice::Setup(DWORD inQueue, DWORD outQueue) {
     std::lock_guard lock(mu_);
     if (vanished_) return FailWith(ERROR_GEN_FAILURE);
+    // An empty input queue would take nothing in; a size past the limit (a negative count on
+    // the way here among them) would never be kept to.
+    if (inQueue == 0 || inQueue > kMaxCommQueue || outQueue > kMaxCommQueue)
+        return FailWith(ERROR_INVALID_PARAMETER);
     inQueue_ = inQueue;
     outQueue_ = outQueue;
+    UpdateInputFlow();
     return 1;
 }
 
 BOOL CommDevice::SetState(const DCB& dcb) {
     std::lock_guard lock(mu_);
     if (vanished_) return FailWith(ERROR_GEN_FAILURE);
-    if (DWORD code = ApplyState(dcb)) return FailWith(code);
+    InputFlowDuties duties;
+    if (DWORD code = ApplyState(dcb, &duties)) return FailWith(code);
+    // The backend has set the handshake lines for the new block; an XOFF of ours that the new
+    // block no longer answers for is taken back.
+    if (inputStopped_ && duties_.xon && !duties.xon) SendFlowChar(true);
     dcb_ = dcb;
+    duties_ = duties;
+    inputStopped_ = false;
+    outputResumed_.notify_all();
+    UpdateInputFlow();
     return 1;
 }
 
@@ -169,6 +197,7 @@ BOOL CommDevice::Purge(DWORD flags) {
         rx80Raised_ = false;
     }
     if (DWORD code = FlushDevice(flags)) return FailWith(code);
+    UpdateInputFlow();
     return 1;
 }
 
@@ -179,6 +208,7 @@ BOOL CommDevice::SetMask(DWORD mask) {
     latched_ = 0;
     // As on Windows, a pending wait ends with an empty event mask when the mask changes.
     CompleteWait(0, 0);
+    MaskChanged(mask);
     return 1;
 }
 
@@ -263,7 +293,30 @@ DWORD CommDevice::RxRoom() const {
     return rx_.size() >= inQueue_ ? 0 : inQueue_ - static_cast<DWORD>(rx_.size());
 }
 
+bool CommDevice::DsrAllowsInput() {
+    if (!(dcb_.Flags & DCB_DSR_SENSITIVITY)) return true;
+    DWORD status = 0;
+    return ReadModem(&status) == 0 && (status & MS_DSR_ON);
+}
+
+void CommDevice::UpdateInputFlow() {
+    if (!duties_.Any()) return;
+    if (!inputStopped_ && !rx_.empty() && RxRoom() < dcb_.XoffLim)
+        SignalInputFlow(true);
+    else if (inputStopped_ && rx_.size() <= dcb_.XonLim)
+        SignalInputFlow(false);
+}
+
+void CommDevice::SignalInputFlow(bool stop) {
+    inputStopped_ = stop;
+    if (duties_.rts) DriveFlowLine(FlowLine::kRts, !stop);
+    if (duties_.dtr) DriveFlowLine(FlowLine::kDtr, !stop);
+    if (duties_.xon) SendFlowChar(!stop);
+    if (!stop) outputResumed_.notify_all();
+}
+
 void CommDevice::ArriveByte(BYTE byte, bool parityError) {
+    if (!DsrAllowsInput()) return;
     if ((dcb_.Flags & DCB_NULL) && byte == 0 && !parityError) return;
     if (parityError && (dcb_.Flags & DCB_ERROR_CHAR) && (dcb_.Flags & DCB_PARITY))
         byte = static_cast<BYTE>(dcb_.ErrorChar);
@@ -272,6 +325,7 @@ void CommDevice::ArriveByte(BYTE byte, bool parityError) {
         return;
     }
     rx_.push_back(byte);
+    UpdateInputFlow();
     DWORD events = EV_RXCHAR;
     if (dcb_.EvtChar == static_cast<char>(byte)) events |= EV_RXFLAG;
     if (!rx80Raised_ && inQueue_ && rx_.size() * 10 >= std::uint64_t(inQueue_) * 8) {
@@ -282,6 +336,7 @@ void CommDevice::ArriveByte(BYTE byte, bool parityError) {
 }
 
 void CommDevice::ArriveBytes(const BYTE* data, std::size_t count) {
+    if (!DsrAllowsInput()) return;
     std::vector<BYTE> kept;
     if (dcb_.Flags & DCB_NULL) {
         kept.reserve(count);
@@ -298,6 +353,7 @@ void CommDevice::ArriveBytes(const BYTE* data, std::size_t count) {
     }
     if (take) {
         rx_.insert(rx_.end(), data, data + take);
+        UpdateInputFlow();
         events |= EV_RXCHAR;
         if (std::memchr(data, static_cast<BYTE>(dcb_.EvtChar), take)) events |= EV_RXFLAG;
         if (!rx80Raised_ && inQueue_ && rx_.size() * 10 >= std::uint64_t(inQueue_) * 8) {
@@ -366,6 +422,7 @@ BOOL CommDevice::WaitForInput(DWORD& got, DWORD count, BYTE* out) {
             got += take;
             lastByte = Clock::now();
             if (rx_.size() * 10 < std::uint64_t(inQueue_) * 8) rx80Raised_ = false;
+            UpdateInputFlow();
         }
         if (got == count) break;
         if (queueFull && take) continue;
@@ -413,6 +470,15 @@ BOOL CommDevice::Write(const void* buffer, DWORD count, DWORD* transferred,
     while (done < count) {
         if (closed_) return FailWith(ERROR_OPERATION_ABORTED);
         if (vanished_) return FailWith(ERROR_GEN_FAILURE);
+        if (OutputHeld()) {
+            // Our XOFF stands and the sender is not to be talked to meanwhile.
+            if (!hasTotal) {
+                outputResumed_.wait(lock);
+            } else if (outputResumed_.wait_until(lock, deadline) == std::cv_status::timeout) {
+                break;
+            }
+            continue;
+        }
         DWORD sent = 0;
         if (DWORD code = SendBytes(data + done, count - done, &sent)) {
             if (code == ERROR_GEN_FAILURE) MarkVanished();
@@ -431,4 +497,37 @@ BOOL CommDevice::Write(const void* buffer, DWORD count, DWORD* transferred,
     lock.unlock();
     FinishRecord(overlapped, event.get(), transferred, done);
     return 1;
+}
+
+bool CommDevice::OutputHeld() const {
+    return inputStopped_ && duties_.xon && !(dcb_.Flags & DCB_TX_CONTINUE_ON_XOFF);
+}
+
+BOOL CommDevice::Drain() {
+    std::unique_lock lock(mu_);
+    const COMMTIMEOUTS t = timeouts_;
+    const DWORD pending = PendingOutput();
+    const auto bound =
+        t.WriteTotalTimeoutMultiplier || t.WriteTotalTimeoutConstant
+            ? std::chrono::milliseconds(std::uint64_t(t.WriteTotalTimeoutMultiplier) * pending +
+                                        t.WriteTotalTimeoutConstant)
+            : LineTime(pending, dcb_.BaudRate) + std::chrono::seconds(1);
+    const auto deadline = Clock::now() + bound;
+    for (;;) {
+        if (closed_) return FailWith(ERROR_OPERATION_ABORTED);
+        if (vanished_) return FailWith(ERROR_GEN_FAILURE);
+        const DWORD left = PendingOutput();
+        if (left == 0 && TransmitterEmpty()) return 1;
+        const auto now = Clock::now();
+        if (now >= deadline) return FailWith(ERROR_SEM_TIMEOUT);
+        // The device tells nobody when it has sent its last byte: look again after about the
+        // time the rest needs on the line.
+        auto step = std::clamp<std::chrono::milliseconds>(LineTime(left, dcb_.BaudRate),
+                                                          std::chrono::milliseconds(1),
+                                                          std::chrono::milliseconds(20));
+        step = std::min(step, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+        lock.unlock();
+        std::this_thread::sleep_for(step);
+        lock.lock();
+    }
 }

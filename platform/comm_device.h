@@ -2,9 +2,16 @@
 // Inside the platform layer: what every communication device does the same way, whatever its
 // backend. Received bytes go through a receive queue of our own (sized by SetupComm), so events
 // are raised when bytes arrive, as the Windows driver does, and not while they merely wait.
-// Backends (a termios device, an in-memory device) supply the raw input, output, line settings
+// Backends (a terminal device, an in-memory device) supply the raw input, output, line settings
 // and modem lines.
+//
+// Input flow control that works from the fill of the receive queue is done here where the
+// backend's driver cannot do it as asked: handshake on RTS or DTR and XON/XOFF on input, with
+// the limits of the device control block (stop when fewer than XoffLim bytes are free, resume
+// once no more than XonLim are in use), output held after our XOFF unless TxContinueOnXoff,
+// and input dropped while DSR is off when DSRSensitivity is set.
 
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -29,6 +36,26 @@ enum class CommCall {
     Count
 };
 
+enum class FlowLine { kRts, kDtr };
+
+// The input flow control left to the common layer after a backend has applied a device control
+// block.
+struct InputFlowDuties {
+    bool rts = false;  // drive RTS from the queue
+    bool dtr = false;  // drive DTR from the queue
+    bool xon = false;  // send XOFF and XON from the queue
+
+    bool Any() const { return rts || dtr || xon; }
+};
+
+// A speed the driver took within the tolerance of a UART: a clock that cannot divide down to
+// the asked speed exactly (a USB adapter gives 115384 for 115200) still talks to the peer.
+bool SpeedWithinTolerance(DWORD asked, DWORD taken);
+
+// Queue sizes SetupComm accepts: an input queue that holds at least one byte and neither queue
+// larger than the device will keep in memory.
+inline constexpr DWORD kMaxCommQueue = 16u << 20;
+
 class CommDevice : public KernelObject,
                    public WaitSource,
                    public std::enable_shared_from_this<CommDevice> {
@@ -49,6 +76,9 @@ class CommDevice : public KernelObject,
     BOOL WaitEvent(DWORD* mask, OVERLAPPED* overlapped);
     BOOL Read(void* buffer, DWORD count, DWORD* transferred, OVERLAPPED* overlapped);
     BOOL Write(const void* buffer, DWORD count, DWORD* transferred, OVERLAPPED* overlapped);
+    // Waits until what was written has left the device, at most for the write timeout of the
+    // bytes still queued (without one, for the time they need on the line and a second more).
+    BOOL Drain();
     // Fails the call with the injected code, if one is set for it; only a test's virtual device
     // has any, so a real device answers without taking its lock.
     virtual bool Injected(CommCall) { return false; }
@@ -60,7 +90,9 @@ class CommDevice : public KernelObject,
   protected:
     // Backend operations, called with mu_ held.
     virtual int DeviceFd() const { return -1; }
-    virtual DWORD ApplyState(const DCB& dcb) = 0;
+    // Applies the device control block, or refuses it with an error code and keeps the previous
+    // one; sets what of input flow control the common layer has to do.
+    virtual DWORD ApplyState(const DCB& dcb, InputFlowDuties* duties) = 0;
     // Moves what the device has received into the queue through ArriveByte/ArriveError.
     virtual void TakeInput() = 0;
     // Sends as much as the device takes now; sets *sent.
@@ -68,6 +100,13 @@ class CommDevice : public KernelObject,
     virtual DWORD ReadModem(DWORD* status) = 0;
     virtual DWORD FlushDevice(DWORD purgeFlags) = 0;
     virtual DWORD PendingOutput() { return 0; }
+    // The last bit of the last byte has left the device.
+    virtual bool TransmitterEmpty() { return true; }
+    // Input flow control: a handshake line or an XON/XOFF character.
+    virtual DWORD DriveFlowLine(FlowLine line, bool on) = 0;
+    virtual DWORD SendFlowChar(bool xon) = 0;
+    // The comm event mask has been set.
+    virtual void MaskChanged(DWORD) {}
     // Bytes the device holds that a full queue has not taken in yet; they count as received,
     // and reads take them in as the queue empties.
     virtual DWORD WaitingInDevice() { return 0; }
@@ -98,6 +137,12 @@ class CommDevice : public KernelObject,
 
   private:
     BOOL WaitForInput(DWORD& got, DWORD count, BYTE* out);
+    bool DsrAllowsInput();
+    // Output waits while our XOFF stands, unless TxContinueOnXoff.
+    bool OutputHeld() const;
+    // Stops or resumes the sender as the queue's fill crosses the limits.
+    void UpdateInputFlow();
+    void SignalInputFlow(bool stop);
     void TryCompleteWait();
     void CompleteWait(DWORD events, DWORD error);
     void ReadWake();
@@ -108,6 +153,9 @@ class CommDevice : public KernelObject,
     bool rx80Raised_ = false;
     bool txDrainPending_ = false;
     int txCheckDelay_ = 1;
+    InputFlowDuties duties_;
+    bool inputStopped_ = false;
+    std::condition_variable outputResumed_;  // our XOFF has been taken back
     DWORD* waitMask_ = nullptr;
     OVERLAPPED* waitOverlapped_ = nullptr;
     std::shared_ptr<EventObject> waitEvent_;

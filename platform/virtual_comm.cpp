@@ -1,41 +1,18 @@
 #include "platform/virtual_comm.h"
 
-#include <map>
-#include <mutex>
 #include <utility>
 
 #include "platform/last_error.h"
-
-namespace {
-struct Registry {
-    std::mutex mu;
-    std::map<std::string, std::shared_ptr<VirtualComDevice>, std::less<>> devices;
-};
-Registry& Devices() {
-    static Registry registry;
-    return registry;
-}
-}  // namespace
+#include "platform/named_devices.h"
 
 std::shared_ptr<VirtualComDevice> VirtualComDevice::Register(const std::string& name) {
     auto device = std::make_shared<VirtualComDevice>();
-    auto& r = Devices();
-    std::lock_guard lock(r.mu);
-    r.devices[name] = device;
+    RegisterNamedDevice(name, [device] { return device->Open(); });
     return device;
 }
 
 void VirtualComDevice::Unregister(const std::string& name) {
-    auto& r = Devices();
-    std::lock_guard lock(r.mu);
-    r.devices.erase(name);
-}
-
-std::shared_ptr<VirtualComDevice> VirtualComDevice::Find(std::string_view name) {
-    auto& r = Devices();
-    std::lock_guard lock(r.mu);
-    auto it = r.devices.find(name);
-    return it == r.devices.end() ? nullptr : it->second;
+    UnregisterNamedDevice(name);
 }
 
 HANDLE VirtualComDevice::Open() {
@@ -164,9 +141,31 @@ DWORD VirtualComDevice::Mask() {
     return mask_;
 }
 
-DWORD VirtualComDevice::ApplyState(const DCB& dcb) {
+// A device without a driver of its own: the common layer does all input flow control.
+DWORD VirtualComDevice::ApplyState(const DCB& dcb, InputFlowDuties* duties) {
     if (refusedCode_ && dcb.BaudRate == refusedBaud_) return refusedCode_;
+    const DWORD dtr = dcb.Flags & DCB_DTR_CONTROL_MASK, rts = dcb.Flags & DCB_RTS_CONTROL_MASK;
+    dtrOn_ = dtr != 0;
+    rtsOn_ = rts != 0;
+    duties->rts = rts == DCB_RTS_HANDSHAKE;
+    duties->dtr = dtr == DCB_DTR_HANDSHAKE;
+    duties->xon = dcb.Flags & DCB_INX;
     return 0;
+}
+
+DWORD VirtualComDevice::DriveFlowLine(FlowLine line, bool on) {
+    (line == FlowLine::kRts ? rtsOn_ : dtrOn_) = on;
+    return 0;
+}
+
+DWORD VirtualComDevice::SendFlowChar(bool xon) {
+    written_ += xon ? dcb_.XonChar : dcb_.XoffChar;
+    return 0;
+}
+
+bool VirtualComDevice::FlowLineOn(FlowLine line) {
+    std::lock_guard lock(mu_);
+    return line == FlowLine::kRts ? rtsOn_ : dtrOn_;
 }
 
 DWORD VirtualComDevice::SendBytes(const BYTE* data, DWORD count, DWORD* sent) {

@@ -15,7 +15,6 @@ class VirtualComDevice : public CommDevice {
     // Registers a device under `name` (the port name after "\\.\"); replaces an earlier one.
     static std::shared_ptr<VirtualComDevice> Register(const std::string& name);
     static void Unregister(const std::string& name);
-    static std::shared_ptr<VirtualComDevice> Find(std::string_view name);
 
     // Opening, as CreateFileA does it: fails with ERROR_ACCESS_DENIED while open.
     HANDLE Open();
@@ -30,7 +29,11 @@ class VirtualComDevice : public CommDevice {
     // Sets the modem input lines (MS_* bits); changed lines raise their events.
     void SetModemLines(DWORD status);
     void Vanish();
+    // What went out on the line: the bytes written, and the XON and XOFF characters that input
+    // flow control sent among them.
     std::string TakeWritten();
+    // The level of an output line that input flow control drives.
+    bool FlowLineOn(FlowLine line);
     // Bytes written that have not left the device yet, as a UART still sending them.
     void SetPendingOutput(DWORD count);
 
@@ -48,13 +51,15 @@ class VirtualComDevice : public CommDevice {
     DWORD Mask();
 
   protected:
-    DWORD ApplyState(const DCB& dcb) override;
+    DWORD ApplyState(const DCB& dcb, InputFlowDuties* duties) override;
     void TakeInput() override {}
     DWORD SendBytes(const BYTE* data, DWORD count, DWORD* sent) override;
     DWORD ReadModem(DWORD* status) override;
     DWORD FlushDevice(DWORD) override { return 0; }
     DWORD PendingOutput() override { return pendingOutput_; }
     void ReleaseDevice() override { open_ = false; }
+    DWORD DriveFlowLine(FlowLine line, bool on) override;
+    DWORD SendFlowChar(bool xon) override;
 
   private:
     bool open_ = false;
@@ -65,4 +70,6 @@ class VirtualComDevice : public CommDevice {
     std::string written_;
     std::array<DWORD, static_cast<size_t>(CommCall::Count)> injected_{};
     DWORD pendingOutput_ = 0;
+    bool rtsOn_ = false;
+    bool dtrOn_ = false;
 };

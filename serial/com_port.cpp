@@ -64,6 +64,9 @@ void TCustomComPort::CreateEventThread() {
 void TCustomComPort::ClosePort() {
     if (!connected_) return;
     ProcessBeforeClose();
+    // What a finished write handed to the device leaves the line before anything is purged;
+    // the wait is bounded by the write timeout, and a device that has gone ends it at once.
+    FlushFileBuffers(handle_);
     CancelRequests();
     if (threadCreated_) DestroyEventThread();
     CloseDevice();

@@ -32,6 +32,8 @@ struct TPortRequest {
     TRequestKind Kind = rqWrite;
     std::unique_ptr<char[]> Data;  // copy of the bytes of the last write started on this record
     std::int32_t Size = 0;
+    // The last start failed and its failure has been reported: there is nothing to finish.
+    bool StartFailed = false;
 };
 
 class TCustomComPort : public TComponent {
@@ -212,6 +214,8 @@ class TCustomComPort : public TComponent {
         const size_t count = links_.size();
         for (size_t i = 0; i < count && i < links_.size(); ++i) visit(*links_[i]);
     }
+    std::int32_t NotStarted(TPortRequest* request);
+    std::int32_t FailedToStart(TPortRequest* request, std::uint16_t code);
     void CreateEventThread();
     void DestroyEventThread();
     template <typename T>

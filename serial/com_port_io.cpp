@@ -45,8 +45,9 @@ std::int32_t TCustomComPort::StartWrite(const void* buffer, std::int32_t count,
         ReportPortError(CE_InvalidAsync + 1, 0);
         return 0;  // nothing to write with, even when a handler took the error
     }
-    if (handle_ == INVALID_HANDLE_VALUE) ReportPortError(CEPortNotOpen + 1, -24);
+    if (handle_ == INVALID_HANDLE_VALUE) return NotStarted(request);
     request->Kind = rqWrite;
+    request->StartFailed = false;
     request->Data.reset();
     request->Size = 0;
     if (count > 0) {
@@ -57,9 +58,23 @@ std::int32_t TCustomComPort::StartWrite(const void* buffer, std::int32_t count,
     DWORD written = 0;
     if (!Started(WriteFile(handle_, buffer, static_cast<DWORD>(count < 0 ? 0 : count), &written,
                            &request->Overlapped)))
-        ReportPortError(CE_WriteFailed + 1, GetLastError());
+        return FailedToStart(request, CE_WriteFailed + 1);
     BroadcastLinkSignal(lnTxActivity, true);
     return static_cast<std::int32_t>(written);
+}
+
+// With an OnException handler the caller goes on after the report; the request is marked so
+// that finishing it neither waits for an operation that never started nor reports it again.
+std::int32_t TCustomComPort::NotStarted(TPortRequest* request) {
+    ReportPortError(CEPortNotOpen + 1, -24);
+    request->StartFailed = true;
+    return 0;
+}
+
+std::int32_t TCustomComPort::FailedToStart(TPortRequest* request, std::uint16_t code) {
+    ReportPortError(code, GetLastError());
+    request->StartFailed = true;
+    return 0;
 }
 
 std::int32_t TCustomComPort::StartWriteText(const std::string& text, TPortRequest* request) {
@@ -79,11 +94,12 @@ std::int32_t TCustomComPort::StartRead(void* buffer, std::int32_t count, TPortRe
         return 0;
     }
     request->Kind = rqRead;
-    if (handle_ == INVALID_HANDLE_VALUE) ReportPortError(CEPortNotOpen + 1, -24);
+    if (handle_ == INVALID_HANDLE_VALUE) return NotStarted(request);
+    request->StartFailed = false;
     DWORD read = 0;
     if (!Started(ReadFile(handle_, buffer, static_cast<DWORD>(count < 0 ? 0 : count), &read,
                           &request->Overlapped)))
-        ReportPortError(CE_ReadFailed + 1, GetLastError());
+        return FailedToStart(request, CE_ReadFailed + 1);
     return static_cast<std::int32_t>(read);
 }
 
@@ -98,6 +114,8 @@ std::int32_t TCustomComPort::FinishRequest(TPortRequest* request) {
         ReportPortError(CE_InvalidAsync + 1, 0);
         return 0;
     }
+    // Its start failed and said so; waiting for it would wait for ever.
+    if (request->StartFailed) return 0;
     DWORD transferred = 0;
     if (WaitForSingleObject(request->Overlapped.hEvent, INFINITE) != WAIT_OBJECT_0 ||
         !GetOverlappedResult(handle_, &request->Overlapped, &transferred, 0))

@@ -2,6 +2,7 @@
 
 #include "platform/comm.h"
 #include "platform/hidden_window.h"
+#include "platform/last_error.h"
 #include "platform/main_thread.h"
 #include "platform/sync_objects.h"
 #include "serial/com_port.h"
@@ -30,7 +31,9 @@ void TComThread::Execute() {
     const HANDLE handles[2] = {stopSignal_, overlapped.hEvent};
     DWORD mask = 0, result;
     do {
-        WaitCommEvent(port, &mask, &overlapped);
+        // A wait that cannot even start (no device behind the handle) would complete nothing,
+        // and the loop would spin on the event left signalled: the thread ends instead.
+        if (!WaitCommEvent(port, &mask, &overlapped) && GetLastError() != ERROR_IO_PENDING) break;
         result = WaitForMultipleObjects(2, handles, 0, INFINITE);
         DWORD bytes = 0;
         if (result == WAIT_OBJECT_0 + 1 && GetOverlappedResult(port, &overlapped, &bytes, 0)) {

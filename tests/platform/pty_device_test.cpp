@@ -85,7 +85,8 @@ TEST_F(PtyDevice, LineSettingsReachTheDevice) {
     ASSERT_TRUE(SetCommState(handle, &soft));
     termios2 t = LineOf(pty);
     EXPECT_TRUE(t.c_iflag & IXON);
-    EXPECT_TRUE(t.c_iflag & IXOFF);
+    EXPECT_FALSE(t.c_iflag & IXOFF)
+        << "XOFF on input is sent by the queue's limits, not the driver's";
     EXPECT_EQ(t.c_cc[VSTART], 'q');
     EXPECT_EQ(t.c_cc[VSTOP], 's');
 }
@@ -98,7 +99,8 @@ TEST_F(PtyDevice, SettingsLinuxCannotDoAreRefusedAndLeaveTheLineAsItWas) {
         Dcb(9600, 5, NOPARITY, TWOSTOPBITS),   // and 5-bit characters cannot have 2
         Dcb(9600, 4, NOPARITY, ONESTOPBIT),
         Dcb(9600, 8, NOPARITY, ONESTOPBIT, DCB_BINARY | DCB_OUTX_DSR_FLOW),
-        Dcb(9600, 8, NOPARITY, ONESTOPBIT, DCB_BINARY | DCB_DTR_HANDSHAKE),
+        Dcb(9600, 8, NOPARITY, ONESTOPBIT, DCB_BINARY | DCB_OUTX_CTS_FLOW),  // without the RTS half
+        Dcb(9600, 8, NOPARITY, ONESTOPBIT, DCB_BINARY | DCB_DTR_HANDSHAKE),  // a pty has no DTR
         Dcb(9600, 8, NOPARITY, ONESTOPBIT, DCB_BINARY | DCB_RTS_TOGGLE),
         Dcb(9600, 8, NOPARITY, ONESTOPBIT, DCB_BINARY | DCB_DTR_ENABLE),  // a pty has no DTR
         Dcb(0, 8, NOPARITY, ONESTOPBIT),

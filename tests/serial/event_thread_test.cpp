@@ -7,11 +7,13 @@
 #include <thread>
 
 #include "platform/main_thread.h"
+#include "platform/named_devices.h"
 #include "platform/virtual_comm.h"
 #include "serial/com_port.h"
 #include "serial/com_thread.h"
 #include "support/pty_pair.h"
 #include "support/qt_app.h"
+#include "support/scripted_tty.h"
 
 namespace {
 
@@ -188,4 +190,49 @@ TEST(EventThreadOnPty, ADeliveryTakesWhatTheTerminalHoldsBeyondTheInputQueue) {
     EXPECT_LT(deliveries, 2000 / 64) << "deliveries are not capped at the queue's 64 bytes";
     port.ClosePort();
     port.DetachLink(&link);
+}
+
+TEST_F(EventThread, WithOnExceptionAMissingDeviceEndsTheThreadInsteadOfSpinning) {
+    int reports = 0;
+    port.OnException = [&](TComponent*, TComExceptions, const std::string&, std::int64_t,
+                           const std::string&) { ++reports; };
+    port.SetPort("/dev/no-such-serial-device");
+    port.OpenPort();
+    ASSERT_TRUE(port.ThreadCreated());
+    const int afterOpen = reports;
+    // Without a device the thread has nothing to wait on; it ends rather than hand over empty
+    // batches for ever.
+    ASSERT_TRUE(ServeUntil([&] { return port.EventThread()->Finished(); }));
+    ServeUntil([] { return false; }, 100);
+    EXPECT_EQ(reports, afterOpen) << "nothing more is reported meanwhile";
+    port.ClosePort();
+    port.OnException = nullptr;
+}
+
+TEST(EventThreadOnHardware, ClosingLetsWrittenOutputLeaveTheLineBeforeAnythingIsPurged) {
+    TestApp();
+    auto uart = RegisterScriptedTty("ttyCLOSE");
+    TComPort port;
+    port.SetPort("ttyCLOSE");
+    port.OpenPort();
+    ASSERT_EQ(port.WriteText("setPos800000"), 12);
+    // The UART still holds the command when the port is closed; it sends it a little later.
+    std::thread uartSends([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        uart->Transmit();
+    });
+    port.ClosePort();
+    uartSends.join();
+    EXPECT_EQ(uart->discarded, 0u) << "nothing written was cut";
+
+    // Output that never leaves is given up after the write timeout, and the close goes on.
+    port.Timeouts().SetWriteTotalMultiplier(0);
+    port.Timeouts().SetWriteTotalConstant(150);
+    port.OpenPort();
+    ASSERT_EQ(port.WriteText("GET_ALL"), 7);
+    const auto start = std::chrono::steady_clock::now();
+    port.ClosePort();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+    EXPECT_EQ(uart->discarded, 7u);
+    UnregisterNamedDevice("ttyCLOSE");
 }

@@ -333,3 +333,36 @@ TEST(ComPortErrors, MessagesAndCodes) {
     EXPECT_EQ(plain.OsError(), -1);
     EXPECT_EQ(plain.PortError(), 22);
 }
+
+TEST_F(PortOnVirtualDevice, QueueSizesTheDeviceCannotHonourFailTheOpenAsSetupCommDoes) {
+    struct Case {
+        std::int32_t input, output;
+    } cases[] = {{0, 1024}, {-2, 1024}, {1024, -2}, {32 << 20, 1024}};
+    for (const Case& c : cases) {
+        port.Buffer().SetInputSize(c.input);
+        port.Buffer().SetOutputSize(c.output);
+        EComPort e = Raised([&] { port.OpenPort(); });
+        EXPECT_STREQ(e.what(), "SetupComm function failed (Error: 87)") << c.input << c.output;
+        EXPECT_FALSE(port.Connected());
+    }
+    port.Buffer().SetInputSize(1024);
+    port.Buffer().SetOutputSize(1024);
+    port.OpenPort();
+    EXPECT_EQ(Raised([&] { port.Buffer().SetInputSize(0); }).PortError(), 9);
+    EXPECT_TRUE(port.Connected()) << "a refused size on an open port keeps the old one";
+    EXPECT_EQ(device->InQueueSize(), 1024u);
+}
+
+TEST_F(PortOnVirtualDevice, WithOnExceptionAFailedWriteOrReadIsReportedOnceAndReturns) {
+    std::vector<TComExceptions> reports;
+    port.OnException = [&](TComponent*, TComExceptions code, const std::string&, std::int64_t,
+                           const std::string&) { reports.push_back(code); };
+    port.OpenPort();
+    device->Vanish();  // the adapter is pulled
+    EXPECT_EQ(port.WriteText("setPos800000"), 0);
+    EXPECT_EQ(reports, std::vector<TComExceptions>{CE_WriteFailed});
+    device->FailCall(CommCall::ReadFile, ERROR_GEN_FAILURE);
+    char buffer[8];
+    EXPECT_EQ(port.ReadBytes(buffer, 8), 0);
+    EXPECT_EQ(reports, (std::vector<TComExceptions>{CE_WriteFailed, CE_ReadFailed}));
+}

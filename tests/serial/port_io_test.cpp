@@ -38,7 +38,7 @@ TEST_F(PortOnPty, OpensAndConfiguresTheDevice) {
     EXPECT_EQ(t.c_ospeed, 250000u);
     EXPECT_TRUE(t.c_cflag & CSTOPB);
     EXPECT_TRUE(t.c_iflag & IXON);
-    EXPECT_TRUE(t.c_iflag & IXOFF);
+    EXPECT_FALSE(t.c_iflag & IXOFF) << "the port sends XOFF by its queue's limits itself";
     EXPECT_FALSE(t.c_cflag & CRTSCTS);
     EXPECT_FALSE(t.c_lflag & (ICANON | ECHO)) << "raw: bytes pass unchanged";
     port.SetBaudRate(br115200);
