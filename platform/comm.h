@@ -1,8 +1,8 @@
 #pragma once
 // Serial communication devices, shaped like the Windows communications interface: open by name,
 // device control block, timeouts, queues, errors, modem status, overlapped read, write and
-// comm-event wait. The POSIX backend runs real devices and pseudo-terminals on termios; names
-// registered as virtual devices (platform/virtual_comm.h) go to in-memory devices instead.
+// comm-event wait. The POSIX backend runs real devices and pseudo-terminals on termios; a
+// device registered under a name (platform/named_devices.h), such as a test's, is opened instead.
 //
 // Reads and writes complete before the call returns (the record's event is signalled and
 // GetOverlappedResult gives the count); a comm-event wait stays pending until an event in the

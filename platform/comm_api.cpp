@@ -25,90 +25,81 @@ HANDLE CreateFileA(const char* name, DWORD, DWORD, void*, DWORD, DWORD, HANDLE) 
     return OpenRealDevice(bare);
 }
 
-#define WITH_DEVICE(call)               \
-    auto device = CommDeviceOf(handle); \
-    if (!device) return 0;              \
-    if (device->Injected(CommCall::call)) return 0
+namespace {
+// Runs one call on the device behind the handle; fails with ERROR_INVALID_HANDLE without one.
+template <typename Call>
+BOOL OnDevice(HANDLE handle, Call call) {
+    auto device = CommDeviceOf(handle);
+    return device ? call(*device) : 0;
+}
+}  // namespace
 
 BOOL SetupComm(HANDLE handle, DWORD inQueue, DWORD outQueue) {
-    WITH_DEVICE(SetupComm);
-    return device->Setup(inQueue, outQueue);
+    return OnDevice(handle, [&](CommDevice& d) { return d.Setup(inQueue, outQueue); });
 }
 
 BOOL SetCommState(HANDLE handle, const DCB* dcb) {
-    WITH_DEVICE(SetCommState);
     if (!dcb) return FailWith(ERROR_INVALID_PARAMETER);
-    return device->SetState(*dcb);
+    return OnDevice(handle, [&](CommDevice& d) { return d.SetState(*dcb); });
 }
 
 BOOL GetCommState(HANDLE handle, DCB* dcb) {
-    auto device = CommDeviceOf(handle);
-    return device && dcb ? device->GetState(dcb) : 0;
+    if (!dcb) return FailWith(ERROR_INVALID_PARAMETER);
+    return OnDevice(handle, [&](CommDevice& d) { return d.GetState(dcb); });
 }
 
 BOOL SetCommTimeouts(HANDLE handle, const COMMTIMEOUTS* timeouts) {
-    WITH_DEVICE(SetCommTimeouts);
     if (!timeouts) return FailWith(ERROR_INVALID_PARAMETER);
-    return device->SetTimeouts(*timeouts);
+    return OnDevice(handle, [&](CommDevice& d) { return d.SetTimeouts(*timeouts); });
 }
 
 BOOL GetCommTimeouts(HANDLE handle, COMMTIMEOUTS* timeouts) {
-    auto device = CommDeviceOf(handle);
-    return device && timeouts ? device->GetTimeouts(timeouts) : 0;
+    if (!timeouts) return FailWith(ERROR_INVALID_PARAMETER);
+    return OnDevice(handle, [&](CommDevice& d) { return d.GetTimeouts(timeouts); });
 }
 
 BOOL ClearCommError(HANDLE handle, DWORD* errors, COMSTAT* status) {
-    WITH_DEVICE(ClearCommError);
-    return device->ClearError(errors, status);
+    return OnDevice(handle, [&](CommDevice& d) { return d.ClearError(errors, status); });
 }
 
 BOOL GetCommModemStatus(HANDLE handle, DWORD* status) {
-    WITH_DEVICE(GetCommModemStatus);
     if (!status) return FailWith(ERROR_INVALID_PARAMETER);
-    return device->ModemStatus(status);
+    return OnDevice(handle, [&](CommDevice& d) { return d.ModemStatus(status); });
 }
 
 BOOL PurgeComm(HANDLE handle, DWORD flags) {
-    WITH_DEVICE(PurgeComm);
-    return device->Purge(flags);
+    return OnDevice(handle, [&](CommDevice& d) { return d.Purge(flags); });
 }
 
 BOOL SetCommMask(HANDLE handle, DWORD mask) {
-    WITH_DEVICE(SetCommMask);
-    return device->SetMask(mask);
+    return OnDevice(handle, [&](CommDevice& d) { return d.SetMask(mask); });
 }
 
 BOOL WaitCommEvent(HANDLE handle, DWORD* mask, OVERLAPPED* overlapped) {
-    WITH_DEVICE(WaitCommEvent);
     if (!mask) return FailWith(ERROR_INVALID_PARAMETER);
-    return device->WaitEvent(mask, overlapped);
+    return OnDevice(handle, [&](CommDevice& d) { return d.WaitEvent(mask, overlapped); });
 }
 
 BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* transferred,
               OVERLAPPED* overlapped) {
     if (transferred) *transferred = 0;
-    WITH_DEVICE(ReadFile);
-    return device->Read(buffer, count, transferred, overlapped);
+    return OnDevice(handle,
+                    [&](CommDevice& d) { return d.Read(buffer, count, transferred, overlapped); });
 }
 
 BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* transferred,
                OVERLAPPED* overlapped) {
     if (transferred) *transferred = 0;
-    WITH_DEVICE(WriteFile);
-    return device->Write(buffer, count, transferred, overlapped);
+    return OnDevice(handle,
+                    [&](CommDevice& d) { return d.Write(buffer, count, transferred, overlapped); });
 }
 
 BOOL FlushFileBuffers(HANDLE handle) {
-    auto device = CommDeviceOf(handle);
-    return device ? device->Drain() : 0;
+    return OnDevice(handle, [](CommDevice& d) { return d.Drain(); });
 }
 
-BOOL GetOverlappedResult(HANDLE handle, OVERLAPPED* overlapped, DWORD* transferred, BOOL wait) {
-    // The result lives in the record and its event, as on Windows: the device is consulted only
-    // for a failure a test chose.
-    if (auto device = LookupAs<CommDevice>(handle);
-        device && device->Injected(CommCall::GetOverlappedResult))
-        return 0;
+// The result lives in the record and its event, as on Windows; the device is not asked.
+BOOL GetOverlappedResult(HANDLE, OVERLAPPED* overlapped, DWORD* transferred, BOOL wait) {
     if (!overlapped) return FailWith(ERROR_INVALID_PARAMETER);
     auto event = LookupAs<EventObject>(overlapped->hEvent);
     if (!event) return FailWith(ERROR_INVALID_HANDLE);

@@ -20,22 +20,6 @@
 #include "platform/comm.h"
 #include "platform/event_object.h"
 
-// The calls a test can make fail on a virtual device.
-enum class CommCall {
-    SetupComm,
-    SetCommState,
-    SetCommTimeouts,
-    ClearCommError,
-    GetCommModemStatus,
-    PurgeComm,
-    SetCommMask,
-    WaitCommEvent,
-    ReadFile,
-    WriteFile,
-    GetOverlappedResult,
-    Count
-};
-
 enum class FlowLine { kRts, kDtr };
 
 // The input flow control left to the common layer after a backend has applied a device control
@@ -64,24 +48,23 @@ class CommDevice : public KernelObject,
     ~CommDevice() override;
     void OnClose() override;
 
-    BOOL Setup(DWORD inQueue, DWORD outQueue);
-    BOOL SetState(const DCB& dcb);
-    BOOL GetState(DCB* dcb);
-    BOOL SetTimeouts(const COMMTIMEOUTS& timeouts);
-    BOOL GetTimeouts(COMMTIMEOUTS* timeouts);
-    BOOL ClearError(DWORD* errors, COMSTAT* status);
-    BOOL ModemStatus(DWORD* status);
-    BOOL Purge(DWORD flags);
-    BOOL SetMask(DWORD mask);
-    BOOL WaitEvent(DWORD* mask, OVERLAPPED* overlapped);
-    BOOL Read(void* buffer, DWORD count, DWORD* transferred, OVERLAPPED* overlapped);
-    BOOL Write(const void* buffer, DWORD count, DWORD* transferred, OVERLAPPED* overlapped);
+    // The communication calls, one each. Virtual so that a device made for tests can fail any
+    // of them.
+    virtual BOOL Setup(DWORD inQueue, DWORD outQueue);
+    virtual BOOL SetState(const DCB& dcb);
+    virtual BOOL GetState(DCB* dcb);
+    virtual BOOL SetTimeouts(const COMMTIMEOUTS& timeouts);
+    virtual BOOL GetTimeouts(COMMTIMEOUTS* timeouts);
+    virtual BOOL ClearError(DWORD* errors, COMSTAT* status);
+    virtual BOOL ModemStatus(DWORD* status);
+    virtual BOOL Purge(DWORD flags);
+    virtual BOOL SetMask(DWORD mask);
+    virtual BOOL WaitEvent(DWORD* mask, OVERLAPPED* overlapped);
+    virtual BOOL Read(void* buffer, DWORD count, DWORD* transferred, OVERLAPPED* overlapped);
+    virtual BOOL Write(const void* buffer, DWORD count, DWORD* transferred, OVERLAPPED* overlapped);
     // Waits until what was written has left the device, at most for the write timeout of the
     // bytes still queued (without one, for the time they need on the line and a second more).
-    BOOL Drain();
-    // Fails the call with the injected code, if one is set for it; only a test's virtual device
-    // has any, so a real device answers without taking its lock.
-    virtual bool Injected(CommCall) { return false; }
+    virtual BOOL Drain();
 
     int AddPollFds(std::vector<pollfd>& fds) override;
     void Pump() override;

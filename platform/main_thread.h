@@ -17,9 +17,6 @@ void RunOnMainThread(const std::function<void()>& work);
 void PostToMainThread(std::function<void()> work);
 // Runs every queued synchronous call (main thread only); true when any ran.
 bool CheckSynchronize();
-// Blocks (main thread) until another thread has queued a synchronous call or sent message, or
-// the time is up; runs nothing. Lets a test catch a thread in the middle of a hand-over.
-bool WaitForQueuedCall(int timeoutMs);
 
 // The application's global exception handler: shows an error that escaped a handler. The
 // station installs its error box; the default writes the message to standard error.

@@ -114,13 +114,6 @@ bool CheckSynchronize() {
     }
 }
 
-bool WaitForQueuedCall(int timeoutMs) {
-    auto& q = Queue();
-    std::unique_lock lock(q.mu);
-    return q.cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                         [&] { return !q.calls.empty(); });
-}
-
 void SetApplicationExceptionHandler(ApplicationExceptionHandler handler) {
     std::lock_guard lock(handlerMutex);
     Handler() = std::move(handler);

@@ -10,7 +10,7 @@
 #include "platform/comm.h"
 #include "platform/last_error.h"
 #include "platform/sync_objects.h"
-#include "platform/virtual_comm.h"
+#include "support/virtual_comm.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/virtual_comm.h"
+#include "support/virtual_comm.h"
 #include "serial/com_port.h"
 #include "serial/com_thread.h"
 

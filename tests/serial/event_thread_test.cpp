@@ -7,8 +7,9 @@
 #include <thread>
 
 #include "platform/main_thread.h"
+#include "support/main_thread_waits.h"
 #include "platform/named_devices.h"
-#include "platform/virtual_comm.h"
+#include "support/virtual_comm.h"
 #include "serial/com_port.h"
 #include "serial/com_thread.h"
 #include "support/pty_pair.h"

@@ -10,7 +10,7 @@
 #include "file_size_limit.h"
 #include "platform/ini_file.h"
 #include "platform/registry.h"
-#include "platform/virtual_comm.h"
+#include "support/virtual_comm.h"
 #include "serial/com_port.h"
 #include "support/file_text.h"
 #include "support/pty_pair.h"

@@ -7,7 +7,7 @@
 
 #include "platform/comm.h"
 #include "platform/main_thread.h"
-#include "platform/virtual_comm.h"
+#include "support/virtual_comm.h"
 #include "serial/com_port.h"
 
 namespace {

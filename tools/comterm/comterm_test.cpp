@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/ini_file.h"
-#include "platform/virtual_comm.h"
+#include "support/virtual_comm.h"
 #include "support/qt_app.h"
 #include "support/temp_folder.h"
 #include "tools/comterm/com_terminal.h"

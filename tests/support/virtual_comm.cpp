@@ -1,4 +1,4 @@
-#include "platform/virtual_comm.h"
+#include "support/virtual_comm.h"
 
 #include <utility>
 
@@ -177,4 +177,40 @@ DWORD VirtualComDevice::SendBytes(const BYTE* data, DWORD count, DWORD* sent) {
 DWORD VirtualComDevice::ReadModem(DWORD* status) {
     *status = modem_;
     return 0;
+}
+
+// Each call fails with the code a test chose for it, or goes to the device.
+BOOL VirtualComDevice::Setup(DWORD inQueue, DWORD outQueue) {
+    return Injected(CommCall::SetupComm) ? 0 : CommDevice::Setup(inQueue, outQueue);
+}
+BOOL VirtualComDevice::SetState(const DCB& dcb) {
+    return Injected(CommCall::SetCommState) ? 0 : CommDevice::SetState(dcb);
+}
+BOOL VirtualComDevice::SetTimeouts(const COMMTIMEOUTS& timeouts) {
+    return Injected(CommCall::SetCommTimeouts) ? 0 : CommDevice::SetTimeouts(timeouts);
+}
+BOOL VirtualComDevice::ClearError(DWORD* errors, COMSTAT* status) {
+    return Injected(CommCall::ClearCommError) ? 0 : CommDevice::ClearError(errors, status);
+}
+BOOL VirtualComDevice::ModemStatus(DWORD* status) {
+    return Injected(CommCall::GetCommModemStatus) ? 0 : CommDevice::ModemStatus(status);
+}
+BOOL VirtualComDevice::Purge(DWORD flags) {
+    return Injected(CommCall::PurgeComm) ? 0 : CommDevice::Purge(flags);
+}
+BOOL VirtualComDevice::SetMask(DWORD mask) {
+    return Injected(CommCall::SetCommMask) ? 0 : CommDevice::SetMask(mask);
+}
+BOOL VirtualComDevice::WaitEvent(DWORD* mask, OVERLAPPED* overlapped) {
+    return Injected(CommCall::WaitCommEvent) ? 0 : CommDevice::WaitEvent(mask, overlapped);
+}
+BOOL VirtualComDevice::Read(void* buffer, DWORD count, DWORD* transferred, OVERLAPPED* overlapped) {
+    return Injected(CommCall::ReadFile) ? 0
+                                        : CommDevice::Read(buffer, count, transferred, overlapped);
+}
+BOOL VirtualComDevice::Write(const void* buffer, DWORD count, DWORD* transferred,
+                             OVERLAPPED* overlapped) {
+    return Injected(CommCall::WriteFile)
+               ? 0
+               : CommDevice::Write(buffer, count, transferred, overlapped);
 }

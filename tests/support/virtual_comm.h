@@ -10,6 +10,21 @@
 
 #include "platform/comm_device.h"
 
+// The calls a test can make fail.
+enum class CommCall {
+    SetupComm,
+    SetCommState,
+    SetCommTimeouts,
+    ClearCommError,
+    GetCommModemStatus,
+    PurgeComm,
+    SetCommMask,
+    WaitCommEvent,
+    ReadFile,
+    WriteFile,
+    Count
+};
+
 class VirtualComDevice : public CommDevice {
   public:
     // Registers a device under `name` (the port name after "\\.\"); replaces an earlier one.
@@ -39,7 +54,6 @@ class VirtualComDevice : public CommDevice {
 
     // Makes a call fail with `code` until cleared with 0. Opening fails with FailOpen.
     void FailCall(CommCall call, DWORD code);
-    bool Injected(CommCall call) override;
     void FailOpen(DWORD code);
     // Refuses a speed in SetCommState with `code`.
     void RefuseBaudRate(DWORD baud, DWORD code);
@@ -49,6 +63,18 @@ class VirtualComDevice : public CommDevice {
     DWORD InQueueSize();
     DWORD OutQueueSize();
     DWORD Mask();
+
+    BOOL Setup(DWORD inQueue, DWORD outQueue) override;
+    BOOL SetState(const DCB& dcb) override;
+    BOOL SetTimeouts(const COMMTIMEOUTS& timeouts) override;
+    BOOL ClearError(DWORD* errors, COMSTAT* status) override;
+    BOOL ModemStatus(DWORD* status) override;
+    BOOL Purge(DWORD flags) override;
+    BOOL SetMask(DWORD mask) override;
+    BOOL WaitEvent(DWORD* mask, OVERLAPPED* overlapped) override;
+    BOOL Read(void* buffer, DWORD count, DWORD* transferred, OVERLAPPED* overlapped) override;
+    BOOL Write(const void* buffer, DWORD count, DWORD* transferred,
+               OVERLAPPED* overlapped) override;
 
   protected:
     DWORD ApplyState(const DCB& dcb, InputFlowDuties* duties) override;
@@ -62,6 +88,9 @@ class VirtualComDevice : public CommDevice {
     DWORD SendFlowChar(bool xon) override;
 
   private:
+    // The code a test chose for the call, 0 for none; sets the last error.
+    bool Injected(CommCall call);
+
     bool open_ = false;
     DWORD openError_ = 0;
     DWORD modem_ = 0;
