@@ -21,6 +21,9 @@ inline constexpr DWORD FILE_FLAG_OVERLAPPED = 0x40000000;
 HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void* security,
                    DWORD disposition, DWORD flags, HANDLE templateFile);
 
+// What the length field of a device control block always holds: the block's size on Windows.
+inline constexpr DWORD kDcbLength = 28;
+
 struct DCB {
     DWORD DCBlength;
     DWORD BaudRate;

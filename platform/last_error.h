@@ -14,7 +14,7 @@ DWORD ErrnoToWinError(int err);
 BOOL FailWithErrno();
 BOOL FailWith(DWORD code);
 
-// The framework's text for an OS error: "System Error.  Code: <n>." followed by a line break
-// and the system's description ("A call to an OS function failed" for 0).
+// The text shown for an OS error: "System Error.  Code: <n>." followed by a line break and the
+// system's description ("A call to an OS function failed" for 0).
 std::string SysErrorMessage(DWORD code);
 std::string OsErrorDescription(DWORD code);

@@ -1,6 +1,7 @@
 #pragma once
-// The framework's thread class: created suspended and started explicitly, with a priority, a
-// synchronous call onto the main thread, and a wait for its end that keeps serving such calls.
+// A thread of the station's own: created suspended and started explicitly, with a priority, a
+// synchronous call onto the main thread, and a wait for its end that keeps serving such calls,
+// so a thread blocked in a hand-over and a main thread waiting for it never wait on each other.
 
 #include <atomic>
 #include <functional>

@@ -34,14 +34,17 @@ const std::array<std::string, kComErrorCount + 1> kMessages = {
 
 }  // namespace
 
-const std::string& ComErrorMessage(int code) {
-    return code >= 1 && code <= kComErrorCount ? kMessages[code] : kMessages[0];
+const std::string& ComErrorMessage(PortErrorCode code) {
+    const auto position = static_cast<std::size_t>(code);
+    return position <= kComErrorCount ? kMessages[position] : kMessages[0];
 }
 
-EComPort::EComPort(int code, std::int32_t osCode)
+EComPort::EComPort(PortErrorCode code, std::int32_t osCode)
     : std::runtime_error(ComErrorMessage(code) + " (Error: " + std::to_string(osCode) + ")"),
       osError_(osCode),
-      portError_(code) {}
+      portError_(static_cast<std::int32_t>(code)) {}
 
-EComPort::EComPort(int code)
-    : std::runtime_error(ComErrorMessage(code)), osError_(-1), portError_(code) {}
+EComPort::EComPort(PortErrorCode code)
+    : std::runtime_error(ComErrorMessage(code)),
+      osError_(-1),
+      portError_(static_cast<std::int32_t>(code)) {}

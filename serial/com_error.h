@@ -33,18 +33,53 @@ enum TComExceptions : std::uint8_t {
     CEPortNotOpen
 };
 
-// Error codes are the enumerator's ordinal plus one.
+// The component's error codes: each is the position of its message in the error table. The
+// enumerator of TComExceptions for a code is the one whose ordinal is the code less one.
+enum class PortErrorCode : std::uint16_t {
+    OpenFailed = 1,
+    WriteFailed,
+    ReadFailed,
+    InvalidAsync,
+    PurgeFailed,
+    AsyncCheck,
+    SetStateFailed,
+    TimeoutsFailed,
+    SetupComFailed,
+    ClearComFailed,
+    ModemStatFailed,
+    EscapeComFailed,
+    TransmitFailed,
+    ConnChangeProp,
+    EnumPortsFailed,
+    StoreFailed,
+    LoadFailed,
+    RegFailed,
+    LedStateFailed,
+    ThreadCreated,
+    WaitFailed,
+    HasLink,
+    RegError,
+    PortNotOpen
+};
 inline constexpr int kComErrorCount = 24;
 
-// The fixed English message of an error code (1..24); empty for any other code.
-const std::string& ComErrorMessage(int code);
+constexpr TComExceptions ExceptionOf(PortErrorCode code) {
+    return static_cast<TComExceptions>(static_cast<int>(code) - 1);
+}
+
+// The OS error that a read or write on a closed port reports: negative, so that no OS code is
+// attached to its message.
+inline constexpr std::int64_t kPortNotOpenWinError = -24;
+
+// The fixed English message of an error code; empty for a value outside the table.
+const std::string& ComErrorMessage(PortErrorCode code);
 
 class EComPort : public std::runtime_error {
   public:
     // The table message followed by " (Error: <osCode>)".
-    EComPort(int code, std::int32_t osCode);
+    EComPort(PortErrorCode code, std::int32_t osCode);
     // The table message alone; OsError is -1.
-    explicit EComPort(int code);
+    explicit EComPort(PortErrorCode code);
 
     std::int32_t OsError() const { return osError_; }
     std::int32_t PortError() const { return portError_; }

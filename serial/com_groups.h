@@ -8,7 +8,7 @@
 
 class TCustomComPort;
 
-// The framework's persistent-object base: whole-object assignment between groups.
+// The base of the settings groups: whole-object assignment between groups of one class.
 class TPersistent {
   public:
     virtual ~TPersistent() = default;

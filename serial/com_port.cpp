@@ -106,7 +106,7 @@ void TCustomComPort::OpenDevice() {
     const std::string name = "\\\\.\\" + port_;
     handle_ = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                           FILE_FLAG_OVERLAPPED, nullptr);
-    if (handle_ == INVALID_HANDLE_VALUE) ReportPortError(CE_OpenFailed + 1, GetLastError());
+    if (handle_ == INVALID_HANDLE_VALUE) ReportPortError(PortErrorCode::OpenFailed, GetLastError());
 }
 
 void TCustomComPort::CloseDevice() {
@@ -127,7 +127,7 @@ void TCustomComPort::ApplyLineSettings() {
     if (!CanApply()) return;
     const bool replace = parity_->Check() && parity_->Replace();
     DCB dcb{};
-    dcb.DCBlength = 28;
+    dcb.DCBlength = kDcbLength;
     dcb.BaudRate =
         baudRate_ == brCustom ? static_cast<DWORD>(customBaudRate_) : BaudRateValue(baudRate_);
     DWORD flags = DCB_BINARY;
@@ -151,7 +151,8 @@ void TCustomComPort::ApplyLineSettings() {
     dcb.XoffChar = flowControl_->XoffChar();
     dcb.ErrorChar = replace ? parity_->ReplaceChar() : 0;
     dcb.EvtChar = eventChar_;
-    if (!SetCommState(handle_, &dcb)) ReportPortError(CE_SetStateFailed + 1, GetLastError());
+    if (!SetCommState(handle_, &dcb))
+        ReportPortError(PortErrorCode::SetStateFailed, GetLastError());
 }
 
 void TCustomComPort::ApplyTimeoutSettings() {
@@ -160,20 +161,21 @@ void TCustomComPort::ApplyTimeoutSettings() {
         OsTimeout(timeouts_->ReadInterval()), OsTimeout(timeouts_->ReadTotalMultiplier()),
         OsTimeout(timeouts_->ReadTotalConstant()), OsTimeout(timeouts_->WriteTotalMultiplier()),
         OsTimeout(timeouts_->WriteTotalConstant())};
-    if (!SetCommTimeouts(handle_, &t)) ReportPortError(CE_TimeoutsFailed + 1, GetLastError());
+    if (!SetCommTimeouts(handle_, &t))
+        ReportPortError(PortErrorCode::TimeoutsFailed, GetLastError());
 }
 
 void TCustomComPort::ApplyBufferSizes() {
     if (!CanApply()) return;
     if (!SetupComm(handle_, static_cast<DWORD>(buffer_->InputSize()),
                    static_cast<DWORD>(buffer_->OutputSize())))
-        ReportPortError(CE_SetupComFailed + 1, GetLastError());
+        ReportPortError(PortErrorCode::SetupComFailed, GetLastError());
 }
 
 DWORD TCustomComPort::ClearLineErrors(DWORD& errors) {
     COMSTAT status{};
     if (!ClearCommError(handle_, &errors, &status))
-        ReportPortError(CE_ClearComFailed + 1, GetLastError());
+        ReportPortError(PortErrorCode::ClearComFailed, GetLastError());
     return status.cbInQue;
 }
 
@@ -197,7 +199,7 @@ TComErrors TCustomComPort::TakeLineErrors() {
 TModemSignals TCustomComPort::ModemSignals() {
     DWORD status = 0;
     if (!GetCommModemStatus(handle_, &status))
-        ReportPortError(CE_ModemStatFailed + 1, GetLastError());
+        ReportPortError(PortErrorCode::ModemStatFailed, GetLastError());
     TModemSignals result;
     for (int s = sgCTS; s <= sgRLSD; ++s)
         if (status & ModemSignalBit(static_cast<TModemSignal>(s)))
@@ -205,15 +207,14 @@ TModemSignals TCustomComPort::ModemSignals() {
     return result;
 }
 
-void TCustomComPort::ReportPortError(std::uint16_t code, std::int64_t winError) {
+void TCustomComPort::ReportPortError(PortErrorCode code, std::int64_t winError) {
     if (!OnException) {
         if (winError > 0) throw EComPort(code, static_cast<std::int32_t>(winError));
         throw EComPort(code);
     }
     std::string winMessage;
     if (winError > 0) winMessage = SysErrorMessage(GetLastError());
-    OnException(this, static_cast<TComExceptions>(code - 1), ComErrorMessage(code), winError,
-                winMessage);
+    OnException(this, ExceptionOf(code), ComErrorMessage(code), winError, winMessage);
 }
 
 // Setting a property.
@@ -256,14 +257,14 @@ void TCustomComPort::SetPort(const std::string& value) {
 void TCustomComPort::SetSyncMethod(TSyncMethod value) {
     if (value == syncMethod_) return;
     if (connected_ && !Loading()) {
-        ReportPortError(CE_ConnChangeProp + 1, 0);
+        ReportPortError(PortErrorCode::ConnChangeProp, 0);
         return;
     }
     syncMethod_ = value;
 }
 
 void TCustomComPort::SetTriggersOnRxChar(bool value) {
-    if (hasLink_) ReportPortError(CE_HasLink + 1, 0);
+    if (hasLink_) ReportPortError(PortErrorCode::HasLink, 0);
     triggersOnRxChar_ = value;
 }
 

@@ -3,6 +3,7 @@
 // and writes with overlapped requests, runs an event thread while open and tells attached links
 // about received data and line changes. TComPort is the same port as the station declares it.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -82,7 +83,7 @@ class TCustomComPort : public TComponent {
 
     // Every failure of the component goes through here: raises EComPort, or calls OnException
     // and returns when a handler is set.
-    void ReportPortError(std::uint16_t code, std::int64_t winError);
+    void ReportPortError(PortErrorCode code, std::int64_t winError);
 
     // Links.
     void AttachLink(TComLink* link);
@@ -93,7 +94,14 @@ class TCustomComPort : public TComponent {
     void BroadcastLinkEvent(TLinkNotice kind);
     void BroadcastTxBytes(const char* buffer, std::int32_t count);
 
-    // Event dispatch: one routine per port event, and the open/close notifications.
+    // Event dispatch: one routine per port event, and the open/close notifications. The table
+    // gives each event its routine, in the fixed order in which a batch is serviced; the window
+    // hand-over sends its messages in the same order.
+    struct EventRoutine {
+        TComEvent event;
+        void (TCustomComPort::*process)();
+    };
+    static const std::array<EventRoutine, 10> kEventRoutines;
     void DeliverEvents(TComEvents events);
     void ProcessRxChar();
     void ProcessTxEmpty();
@@ -215,7 +223,7 @@ class TCustomComPort : public TComponent {
         for (size_t i = 0; i < count && i < links_.size(); ++i) visit(*links_[i]);
     }
     std::int32_t NotStarted(TPortRequest* request);
-    std::int32_t FailedToStart(TPortRequest* request, std::uint16_t code);
+    std::int32_t FailedToStart(TPortRequest* request, PortErrorCode code);
     void CreateEventThread();
     void DestroyEventThread();
     template <typename T>
@@ -248,7 +256,7 @@ class TCustomComPort : public TComponent {
     std::uint32_t codePage_ = 0;
 };
 
-// The port as declared on a form: the same component with its settings published.
+// The port as the station declares it: the same component, all of its settings public.
 class TComPort : public TCustomComPort {
   public:
     using TCustomComPort::TCustomComPort;

@@ -1,6 +1,7 @@
 // TCustomComPort: event dispatch, links and their broadcasts.
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "platform/hidden_window.h"
@@ -8,7 +9,7 @@
 #include "serial/com_port.h"
 #include "serial/com_thread.h"
 
-// Links that take the received bytes read them for the port, which then no longer fires OnRxChar.
+// Links that take the received bytes read them for the port, which then does not fire OnRxChar.
 void TCustomComPort::NoteLinkReaders() {
     hasLink_ = std::any_of(links_.begin(), links_.end(),
                            [](TComLink* l) { return static_cast<bool>(l->RxBytesHandler); });
@@ -16,7 +17,7 @@ void TCustomComPort::NoteLinkReaders() {
 
 void TCustomComPort::AttachLink(TComLink* link) {
     if (std::find(links_.begin(), links_.end(), link) != links_.end())
-        ReportPortError(CE_RegFailed + 1, 0);
+        ReportPortError(PortErrorCode::RegFailed, 0);
     else
         links_.push_back(link);
     NoteLinkReaders();
@@ -25,7 +26,7 @@ void TCustomComPort::AttachLink(TComLink* link) {
 void TCustomComPort::DetachLink(TComLink* link) {
     auto it = std::find(links_.begin(), links_.end(), link);
     if (it == links_.end())
-        ReportPortError(CE_RegFailed + 1, 0);
+        ReportPortError(PortErrorCode::RegFailed, 0);
     else
         links_.erase(it);
     NoteLinkReaders();
@@ -89,42 +90,22 @@ void TCustomComPort::BroadcastTxBytes(const char* buffer, std::int32_t count) {
     });
 }
 
+const std::array<TCustomComPort::EventRoutine, 10> TCustomComPort::kEventRoutines = {{
+    {evError, &TCustomComPort::ProcessError},
+    {evRxChar, &TCustomComPort::ProcessRxChar},
+    {evTxEmpty, &TCustomComPort::ProcessTxEmpty},
+    {evBreak, &TCustomComPort::ProcessBreak},
+    {evRing, &TCustomComPort::ProcessRing},
+    {evCTS, &TCustomComPort::ProcessCTSChange},
+    {evDSR, &TCustomComPort::ProcessDSRChange},
+    {evRxFlag, &TCustomComPort::ProcessRxFlag},
+    {evRLSD, &TCustomComPort::ProcessRLSDChange},
+    {evRx80Full, &TCustomComPort::ProcessRx80Full},
+}};
+
 void TCustomComPort::DeliverEvents(TComEvents events) {
-    for (TComEvent event : kDeliveryOrder) {
-        if (!events.Contains(event)) continue;
-        switch (event) {
-            case evError:
-                ProcessError();
-                break;
-            case evRxChar:
-                ProcessRxChar();
-                break;
-            case evTxEmpty:
-                ProcessTxEmpty();
-                break;
-            case evBreak:
-                ProcessBreak();
-                break;
-            case evRing:
-                ProcessRing();
-                break;
-            case evCTS:
-                ProcessCTSChange();
-                break;
-            case evDSR:
-                ProcessDSRChange();
-                break;
-            case evRxFlag:
-                ProcessRxFlag();
-                break;
-            case evRLSD:
-                ProcessRLSDChange();
-                break;
-            case evRx80Full:
-                ProcessRx80Full();
-                break;
-        }
-    }
+    for (const EventRoutine& r : kEventRoutines)
+        if (events.Contains(r.event)) (this->*r.process)();
 }
 
 std::intptr_t TCustomComPort::SyncWindowProc(std::uint32_t message, std::uintptr_t wParam,
@@ -133,8 +114,8 @@ std::intptr_t TCustomComPort::SyncWindowProc(std::uint32_t message, std::uintptr
     try {
         if (InSendMessage()) ReplyMessage(0);
         if (connected_) {
-            for (TComEvent event : kDeliveryOrder)
-                if (ComEventBit(event) == wParam) DeliverEvents(TComEvents{event});
+            for (const EventRoutine& r : kEventRoutines)
+                if (ComEventBit(r.event) == wParam) (this->*r.process)();
         }
     } catch (...) {
         HandleApplicationException(this, std::current_exception());

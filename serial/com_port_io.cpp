@@ -42,7 +42,7 @@ void TCustomComPort::DisposeRequest(TPortRequest*& request) {
 std::int32_t TCustomComPort::StartWrite(const void* buffer, std::int32_t count,
                                         TPortRequest* request) {
     if (!request) {
-        ReportPortError(CE_InvalidAsync + 1, 0);
+        ReportPortError(PortErrorCode::InvalidAsync, 0);
         return 0;  // nothing to write with, even when a handler took the error
     }
     if (handle_ == INVALID_HANDLE_VALUE) return NotStarted(request);
@@ -58,7 +58,7 @@ std::int32_t TCustomComPort::StartWrite(const void* buffer, std::int32_t count,
     DWORD written = 0;
     if (!Started(WriteFile(handle_, buffer, static_cast<DWORD>(count < 0 ? 0 : count), &written,
                            &request->Overlapped)))
-        return FailedToStart(request, CE_WriteFailed + 1);
+        return FailedToStart(request, PortErrorCode::WriteFailed);
     BroadcastLinkSignal(lnTxActivity, true);
     return static_cast<std::int32_t>(written);
 }
@@ -66,12 +66,12 @@ std::int32_t TCustomComPort::StartWrite(const void* buffer, std::int32_t count,
 // With an OnException handler the caller goes on after the report; the request is marked so
 // that finishing it neither waits for an operation that never started nor reports it again.
 std::int32_t TCustomComPort::NotStarted(TPortRequest* request) {
-    ReportPortError(CEPortNotOpen + 1, -24);
+    ReportPortError(PortErrorCode::PortNotOpen, kPortNotOpenWinError);
     request->StartFailed = true;
     return 0;
 }
 
-std::int32_t TCustomComPort::FailedToStart(TPortRequest* request, std::uint16_t code) {
+std::int32_t TCustomComPort::FailedToStart(TPortRequest* request, PortErrorCode code) {
     ReportPortError(code, GetLastError());
     request->StartFailed = true;
     return 0;
@@ -90,7 +90,7 @@ std::int32_t TCustomComPort::WriteText(const std::string& text) {
 
 std::int32_t TCustomComPort::StartRead(void* buffer, std::int32_t count, TPortRequest* request) {
     if (!request) {
-        ReportPortError(CE_InvalidAsync + 1, 0);
+        ReportPortError(PortErrorCode::InvalidAsync, 0);
         return 0;
     }
     request->Kind = rqRead;
@@ -99,7 +99,7 @@ std::int32_t TCustomComPort::StartRead(void* buffer, std::int32_t count, TPortRe
     DWORD read = 0;
     if (!Started(ReadFile(handle_, buffer, static_cast<DWORD>(count < 0 ? 0 : count), &read,
                           &request->Overlapped)))
-        return FailedToStart(request, CE_ReadFailed + 1);
+        return FailedToStart(request, PortErrorCode::ReadFailed);
     return static_cast<std::int32_t>(read);
 }
 
@@ -111,7 +111,7 @@ std::int32_t TCustomComPort::ReadBytes(void* buffer, std::int32_t count) {
 
 std::int32_t TCustomComPort::FinishRequest(TPortRequest* request) {
     if (!request) {
-        ReportPortError(CE_InvalidAsync + 1, 0);
+        ReportPortError(PortErrorCode::InvalidAsync, 0);
         return 0;
     }
     // Its start failed and said so; waiting for it would wait for ever.
@@ -119,8 +119,9 @@ std::int32_t TCustomComPort::FinishRequest(TPortRequest* request) {
     DWORD transferred = 0;
     if (WaitForSingleObject(request->Overlapped.hEvent, INFINITE) != WAIT_OBJECT_0 ||
         !GetOverlappedResult(handle_, &request->Overlapped, &transferred, 0))
-        ReportPortError(request->Kind == rqWrite ? CE_WriteFailed + 1 : CE_ReadFailed + 1,
-                        GetLastError());
+        ReportPortError(
+            request->Kind == rqWrite ? PortErrorCode::WriteFailed : PortErrorCode::ReadFailed,
+            GetLastError());
     if (request->Kind == rqRead) {
         if (LinksListen(lnRxActivity) && ReceivedCount() == 0)
             BroadcastLinkSignal(lnRxActivity, false);
@@ -134,5 +135,5 @@ std::int32_t TCustomComPort::FinishRequest(TPortRequest* request) {
 
 void TCustomComPort::CancelRequests() {
     if (!PurgeComm(handle_, PURGE_TXABORT | PURGE_RXABORT))
-        ReportPortError(CE_PurgeFailed + 1, GetLastError());
+        ReportPortError(PortErrorCode::PurgeFailed, GetLastError());
 }

@@ -84,6 +84,6 @@ void TComThread::HandOver(TComEvents events) {
 
 void TComThread::SendToWindow(TComEvents events) {
     THiddenWindow* window = ownerPort_->HiddenWindow();
-    for (TComEvent event : kDeliveryOrder)
-        if (events.Contains(event)) window->SendMessage(WM_COMEVENT, ComEventBit(event), 0);
+    for (const auto& r : TCustomComPort::kEventRoutines)
+        if (events.Contains(r.event)) window->SendMessage(WM_COMEVENT, ComEventBit(r.event), 0);
 }

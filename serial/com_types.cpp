@@ -37,7 +37,7 @@ int Find(const std::array<const char*, N>& texts, std::string_view text, int fal
     return fallback;
 }
 
-// A decimal, $hex or 0x-hex integer with leading blanks and a sign, as the framework reads one.
+// A decimal, $hex or 0x-hex integer with leading blanks and a sign, as settings texts write one.
 bool ReadInteger(std::string_view text, long long& value) {
     size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;

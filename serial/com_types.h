@@ -97,10 +97,6 @@ using TStoredProps = TSet<TStoredProp, std::uint8_t>;
 
 inline constexpr TComEvents kAllComEvents = TComEvents::FromBits(0x03FF);
 
-// The fixed order in which the events of one batch are serviced.
-inline constexpr TComEvent kDeliveryOrder[] = {evError, evRxChar, evTxEmpty, evBreak, evRing,
-                                               evCTS,   evDSR,    evRxFlag,  evRLSD,  evRx80Full};
-
 // Operating-system values of the enumerators.
 std::uint32_t BaudRateValue(TBaudRate rate);  // 0 for brCustom: the port supplies its own
 std::uint8_t DataBitsValue(TDataBits bits);

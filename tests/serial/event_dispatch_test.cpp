@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "support/virtual_comm.h"
 #include "serial/com_port.h"
 #include "serial/com_thread.h"
+#include "support/virtual_comm.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <thread>
 
 #include "platform/main_thread.h"
-#include "support/main_thread_waits.h"
 #include "platform/named_devices.h"
-#include "support/virtual_comm.h"
 #include "serial/com_port.h"
 #include "serial/com_thread.h"
+#include "support/main_thread_waits.h"
 #include "support/pty_pair.h"
 #include "support/qt_app.h"
 #include "support/scripted_tty.h"
+#include "support/virtual_comm.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "file_size_limit.h"
 #include "platform/ini_file.h"
 #include "platform/registry.h"
-#include "support/virtual_comm.h"
 #include "serial/com_port.h"
 #include "support/file_text.h"
 #include "support/pty_pair.h"
 #include "support/temp_folder.h"
+#include "support/virtual_comm.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "platform/comm.h"
 #include "platform/main_thread.h"
-#include "support/virtual_comm.h"
 #include "serial/com_port.h"
+#include "support/virtual_comm.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ EComPort Raised(F&& f) {
         return e;
     }
     ADD_FAILURE() << "no EComPort";
-    return EComPort(0);
+    return EComPort(PortErrorCode{});
 }
 
 }  // namespace
@@ -321,14 +321,17 @@ TEST_F(PortOnVirtualDevice, LoadingDefersTheOpenToItsEnd) {
 }
 
 TEST(ComPortErrors, MessagesAndCodes) {
-    EXPECT_EQ(ComErrorMessage(1), "Unable to open com port");
-    EXPECT_EQ(ComErrorMessage(8), "SetCommTimeouts failed");
-    EXPECT_EQ(ComErrorMessage(19), "Cannot change led state if ComPort is selected");
-    EXPECT_EQ(ComErrorMessage(24), "Port Not Open");
-    EComPort withOs(1, 2);
+    EXPECT_EQ(ComErrorMessage(PortErrorCode::OpenFailed), "Unable to open com port");
+    EXPECT_EQ(ComErrorMessage(PortErrorCode::TimeoutsFailed), "SetCommTimeouts failed");
+    EXPECT_EQ(ComErrorMessage(PortErrorCode::LedStateFailed),
+              "Cannot change led state if ComPort is selected");
+    EXPECT_EQ(ComErrorMessage(PortErrorCode::PortNotOpen), "Port Not Open");
+    EXPECT_EQ(ExceptionOf(PortErrorCode::PortNotOpen), CEPortNotOpen);
+    EXPECT_EQ(static_cast<int>(PortErrorCode::HasLink), 22);
+    EComPort withOs(PortErrorCode::OpenFailed, 2);
     EXPECT_STREQ(withOs.what(), "Unable to open com port (Error: 2)");
     EXPECT_EQ(withOs.OsError(), 2);
-    EComPort plain(22);
+    EComPort plain(PortErrorCode::HasLink);
     EXPECT_STREQ(plain.what(), "A component is linked to OnRxBuf event");
     EXPECT_EQ(plain.OsError(), -1);
     EXPECT_EQ(plain.PortError(), 22);
