@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/win_types.h"
+
 namespace {
 
 // Filled once when the module starts, released when it ends.
@@ -33,6 +35,11 @@ const std::array<std::string, kComErrorCount + 1> kMessages = {
     "Port Not Open"};
 
 }  // namespace
+
+bool DeviceGone(std::int32_t osError) {
+    return osError == ERROR_GEN_FAILURE || osError == ERROR_BAD_COMMAND ||
+           osError == ERROR_DEVICE_NOT_CONNECTED;
+}
 
 const std::string& ComErrorMessage(PortErrorCode code) {
     const auto position = static_cast<std::size_t>(code);

@@ -71,6 +71,10 @@ constexpr TComExceptions ExceptionOf(PortErrorCode code) {
 // attached to its message.
 inline constexpr std::int64_t kPortNotOpenWinError = -24;
 
+// The OS errors by which a device that has gone away (an adapter pulled, a line hung up) shows
+// itself in a failed call.
+bool DeviceGone(std::int32_t osError);
+
 // The fixed English message of an error code; empty for a value outside the table.
 const std::string& ComErrorMessage(PortErrorCode code);
 

@@ -68,7 +68,11 @@ void TCustomComPort::ClosePort() {
     // the wait is bounded by the write timeout, and a device that has gone ends it at once.
     FlushFileBuffers(handle_);
     CancelRequests();
-    if (threadCreated_) DestroyEventThread();
+    if (threadCreated_) {
+        closing_ = true;  // a loss the thread reports while it ends is no news any more
+        DestroyEventThread();
+        closing_ = false;
+    }
     CloseDevice();
     connected_ = false;
     ProcessAfterClose();

@@ -23,6 +23,8 @@ class TIniFile;
 class TRegistry;
 
 using TComErrorEvent = std::function<void(TComponent* sender, TComErrors errors)>;
+// The device of an open port has gone away; osError is how the wait for its events failed.
+using TComLostEvent = std::function<void(TComponent* sender, std::int32_t osError)>;
 using TComExceptionEvent = std::function<void(
     TComponent* sender, TComExceptions exception, const std::string& comportMessage,
     std::int64_t winError, const std::string& winMessage)>;
@@ -117,6 +119,9 @@ class TCustomComPort : public TComponent {
     void ProcessAfterOpen();
     void ProcessBeforeClose();
     void ProcessAfterClose();
+    // The event thread found the device gone: fires OnDeviceLost, unless the port is closing.
+    // The port stays open; what to do about it is the application's.
+    void ProcessDeviceLost(std::int32_t osError);
     // Window procedure of the hidden window under smWindowSync: replies at once, then services
     // the one event whose OS bit is wParam.
     std::intptr_t SyncWindowProc(std::uint32_t message, std::uintptr_t wParam,
@@ -186,6 +191,7 @@ class TCustomComPort : public TComponent {
     TNotifyEvent OnBeforeClose;
     TNotifyEvent OnRx80Full;
     TComExceptionEvent OnException;
+    TComLostEvent OnDeviceLost;
 
   protected:
     void Loaded() override;
@@ -206,6 +212,7 @@ class TCustomComPort : public TComponent {
     virtual void FireError(TComErrors errors);
     virtual void FireRLSDChange(bool onOff);
     virtual void FireRx80Full();
+    virtual void FireDeviceLost(std::int32_t osError);
 
   private:
     std::shared_ptr<int> lifeToken_ = std::make_shared<int>(0);
@@ -238,6 +245,7 @@ class TCustomComPort : public TComponent {
     int threadPriority_ = 0;  // normal; no operation changes it
     bool hasLink_ = false;
     bool connected_ = false;
+    bool closing_ = false;
     bool connectedWhileLoading_ = false;
     TBaudRate baudRate_ = br9600;
     std::int32_t customBaudRate_ = 9600;

@@ -216,6 +216,10 @@ void TCustomComPort::ProcessAfterClose() {
     FireAfterClose();
 }
 
+void TCustomComPort::ProcessDeviceLost(std::int32_t osError) {
+    if (connected_ && !closing_) FireDeviceLost(osError);
+}
+
 void TCustomComPort::ReportModemLines(bool open) {
     if (open) {
         ProcessCTSChange();
@@ -275,4 +279,7 @@ void TCustomComPort::FireRLSDChange(bool onOff) {
 }
 void TCustomComPort::FireRx80Full() {
     if (OnRx80Full) OnRx80Full(this);
+}
+void TCustomComPort::FireDeviceLost(std::int32_t osError) {
+    if (OnDeviceLost) OnDeviceLost(this, osError);
 }

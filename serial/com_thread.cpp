@@ -29,21 +29,27 @@ void TComThread::Execute() {
     OVERLAPPED overlapped{};
     overlapped.hEvent = CreateEventA(nullptr, 1, 1, nullptr);
     const HANDLE handles[2] = {stopSignal_, overlapped.hEvent};
-    DWORD mask = 0, result;
+    DWORD mask = 0, result = WAIT_FAILED;
+    DWORD failure = 0;
     do {
         // A wait that cannot even start (no device behind the handle) would complete nothing,
         // and the loop would spin on the event left signalled: the thread ends instead.
-        if (!WaitCommEvent(port, &mask, &overlapped) && GetLastError() != ERROR_IO_PENDING) break;
+        if (!WaitCommEvent(port, &mask, &overlapped) && GetLastError() != ERROR_IO_PENDING) {
+            failure = GetLastError();
+            break;
+        }
         result = WaitForMultipleObjects(2, handles, 0, INFINITE);
         DWORD bytes = 0;
         if (result == WAIT_OBJECT_0 + 1 && GetOverlappedResult(port, &overlapped, &bytes, 0)) {
             HandOver(MaskToEvents(mask));
         }
+        if (result == WAIT_FAILED) failure = GetLastError();
     } while (result == WAIT_OBJECT_0 + 1);
     SetCommMask(port, 0);
     PurgeComm(port, PURGE_TXCLEAR | PURGE_RXCLEAR);
     CloseHandle(overlapped.hEvent);
     CloseHandle(stopSignal_);
+    if (DeviceGone(static_cast<std::int32_t>(failure))) HandOverLoss(failure);
 }
 
 namespace {
@@ -80,6 +86,21 @@ void TComThread::HandOver(TComEvents events) {
             deliver();
             break;
     }
+}
+
+void TComThread::HandOverLoss(DWORD error) {
+    TCustomComPort* port = ownerPort_;
+    auto tell = [port, error] {
+        try {
+            port->ProcessDeviceLost(static_cast<std::int32_t>(error));
+        } catch (...) {
+            ReportLater(port, std::current_exception());
+        }
+    };
+    if (port->SyncMethod() == smNone)
+        tell();
+    else
+        Synchronize(tell);
 }
 
 void TComThread::SendToWindow(TComEvents events) {

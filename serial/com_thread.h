@@ -1,6 +1,7 @@
 #pragma once
 // TComThread: while a port is open it waits for the port's communication events and hands
-// every batch over for dispatch, by the port's SyncMethod.
+// every batch over for dispatch, by the port's SyncMethod. When the device goes away under the
+// wait (an adapter pulled), the thread ends and tells the port so once.
 
 #include "platform/thread.h"
 #include "platform/win_types.h"
@@ -24,6 +25,8 @@ class TComThread : public TThread {
 
   private:
     void HandOver(TComEvents events);
+    // Tells the port, on the main thread, that its device has gone.
+    void HandOverLoss(DWORD error);
     void SendToWindow(TComEvents events);
 
     TCustomComPort* ownerPort_;

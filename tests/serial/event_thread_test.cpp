@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "platform/main_thread.h"
 #include "platform/named_devices.h"
@@ -140,13 +142,18 @@ TEST_F(EventThread, NoneDispatchesOnTheEventThread) {
     EXPECT_NE(where, std::this_thread::get_id());
 }
 
-TEST(EventThreadOnPty, BytesFromTheMasterReachTheLinkAndAVanishedDeviceEndsTheThread) {
+TEST(EventThreadOnPty, BytesFromTheMasterReachTheLinkAndAVanishedDeviceEndsTheThreadOnce) {
     TestApp();
     PtyPair pty;
     ASSERT_TRUE(pty.Ok());
     TComPort port;
     port.SetPort(pty.Path());
     port.SetTriggersOnRxChar(false);
+    std::vector<std::int32_t> lost;
+    port.OnDeviceLost = [&](TComponent* sender, std::int32_t osError) {
+        EXPECT_EQ(sender, &port);
+        lost.push_back(osError);
+    };
     std::string got;
     TComLink link;
     link.RxBytesHandler = [&](TComponent*, const char* b, std::int32_t n) { got.append(b, n); };
@@ -158,9 +165,13 @@ TEST(EventThreadOnPty, BytesFromTheMasterReachTheLinkAndAVanishedDeviceEndsTheTh
     EXPECT_EQ(pty.Read(7), "GET_ALL");
 
     pty.CloseMaster();
+    ASSERT_TRUE(ServeUntil([&] { return !lost.empty(); }));
+    EXPECT_EQ(lost, std::vector<std::int32_t>{ERROR_GEN_FAILURE});
+    EXPECT_TRUE(port.Connected()) << "closing is the application's to decide";
     ASSERT_TRUE(ServeUntil([&] { return port.EventThread()->Finished(); }));
     port.ClosePort();
     EXPECT_FALSE(port.Connected());
+    EXPECT_EQ(lost.size(), 1u);
     port.DetachLink(&link);
 }
 
