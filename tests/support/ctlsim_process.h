@@ -18,6 +18,8 @@ class CtlsimProcess {
     const std::string& device() const { return device_; }
     // Sends SIGTERM and returns the exit status (as from waitpid).
     int Stop();
+    // Waits up to `timeoutMs` for it to end by itself; its exit status, or -1 while it runs.
+    int WaitForExit(int timeoutMs);
 
   private:
     pid_t pid_ = -1;
