@@ -86,9 +86,10 @@ int CtlsimProcess::WaitForExit(int timeoutMs) {
     return -1;
 }
 
-std::vector<LogLine> ReadCommandLog(const std::string& path, std::size_t count) {
+std::vector<LogLine> ReadCommandLog(const std::string& path, std::size_t count,
+                                    std::chrono::milliseconds wait) {
     std::vector<LogLine> lines;
-    const auto end = Clock::now() + kDeadline;
+    const auto end = Clock::now() + wait;
     for (;;) {
         lines.clear();
         std::ifstream in(path);

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,5 +32,6 @@ struct LogLine {
     std::string text;
 };
 
-// The command log of ctlsim, read once its `count` lines are there (waits up to 10 s).
-std::vector<LogLine> ReadCommandLog(const std::string& path, std::size_t count);
+// The command log of ctlsim, read once its `count` lines are there (waits up to `wait`).
+std::vector<LogLine> ReadCommandLog(const std::string& path, std::size_t count,
+                                    std::chrono::milliseconds wait = std::chrono::seconds(10));
