@@ -63,6 +63,18 @@ LineSettings ParseLineSettings(const std::string& text) {
     return settings;
 }
 
+void ExpectLineSettings(const std::string& printed, int baud) {
+    const std::string speed = std::to_string(baud);
+    const LineSettings expected{{"ispeed", speed},  {"ospeed", speed}, {"bits", "8"},
+                                {"parity", "none"}, {"stopbits", "1"}, {"crtscts", "0"},
+                                {"ixon", "0"},      {"ixoff", "0"}};
+    const LineSettings took = ParseLineSettings(printed);
+    for (const auto& [name, value] : expected) {
+        const auto it = took.find(name);
+        EXPECT_EQ(it == took.end() ? "(missing)" : it->second, value) << name << " in: " << printed;
+    }
+}
+
 void LabTest::TearDown() {
     if (HasFailure() && machine) std::fprintf(stderr, "%s", machine->LogTails().c_str());
 }

@@ -54,6 +54,9 @@ std::vector<ExpectedCommand> DefaultStartupCommands();
 // Line settings as line_settings prints them: name → value.
 using LineSettings = std::map<std::string, std::string>;
 LineSettings ParseLineSettings(const std::string& text);
+// The driver holds `baud`, 8 data bits, no parity, one stop bit and no flow control, as
+// `printed` by line_settings.
+void ExpectLineSettings(const std::string& printed, int baud);
 
 class LabTest : public ::testing::Test {
   protected:
