@@ -2,9 +2,6 @@
 // What every lab test program shares: the one lab machine, booted before the first test and
 // stopped after the last (a boot costs about ten seconds), its two serial lines, and a fixture
 // that plays the controller on a line's host end and runs the station in the machine.
-//
-// A test that shows a fault which the port layer does not handle yet skips with a reason that
-// starts with kKnownFault, so that the fix can switch it on again.
 
 #include <gtest/gtest.h>
 
@@ -33,8 +30,6 @@ inline void PrintTo(const LabLine& line, std::ostream* out) {
 }
 inline const LabLine kUart{"uart", "/dev/ttyS1", &LabMachine::UartEnd};
 inline const LabLine kAdapter{"adapter", "/dev/ttyUSB0", &LabMachine::AdapterEnd};
-
-inline const char* const kKnownFault = "KNOWN FAULT, switch on once fixed: ";
 
 // The programs the machine runs, by their paths in the host's root, which is the guest's.
 inline const std::string kTalvo = TALVO_PATH;
