@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <QJsonArray>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <stdexcept>
@@ -93,6 +96,7 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::string& logPat
         const int nothing = open("/dev/null", O_RDONLY);
         dup2(nothing, STDIN_FILENO);
         execvp(argv[0], argv.data());
+        std::fprintf(stderr, "cannot run %s: %s\n", argv[0], std::strerror(errno));
         _exit(127);
     }
     close(log);
