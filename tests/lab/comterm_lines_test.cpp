@@ -27,9 +27,9 @@ class ComtermLineTest : public LabTest, public ::testing::WithParamInterface<Spe
 TEST_P(ComtermLineTest, PollsAtASpeedTheDriverTakesAndRefusesOneItCannot) {
     const SpeedCase& c = GetParam();
     StartController(c.line);
-    const GuestResult r = Lab().Run("sh " + ShellQuote(kGuestDir + "/comterm-poll.sh") + " " +
-                                        ShellQuote(kComterm) + " " + ShellQuote(kLineSettings) +
-                                        " " + c.line.device + " " + std::to_string(c.baud),
+    const GuestResult r = Lab().Run(GuestScript("comterm-poll.sh") + " " + ShellQuote(kComterm) +
+                                        " " + ShellQuote(kLineSettings) + " " + c.line.device +
+                                        " " + std::to_string(c.baud),
                                     90);
     if (!c.taken) {
         EXPECT_NE(r.exitCode, 0) << r.output;

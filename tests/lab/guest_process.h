@@ -9,7 +9,8 @@
 
 class GuestProcess {
   public:
-    // Starts `command` (words for sh, quoted by the caller) in `folder` under `name`.
+    // Starts `command` (words for sh, quoted by the caller) in `folder` under `name` (a plain
+    // word).
     GuestProcess(LabMachine& lab, std::string name, const std::string& folder,
                  const std::string& command);
     ~GuestProcess();
@@ -28,6 +29,9 @@ class GuestProcess {
     bool WaitForOutput(const std::string& text, int seconds);
 
   private:
+    std::string File(const char* suffix) const;
+    GuestResult RunScript(const char* script, int seconds);
+
     LabMachine& lab_;
     std::string name_;
     bool running_ = true;
@@ -35,3 +39,7 @@ class GuestProcess {
 
 // `text` as one word for sh.
 std::string ShellQuote(const std::string& text);
+// A helper script of tests/lab/guest by its path in the guest (the host's root is its root).
+std::string GuestScriptPath(const std::string& name);
+// A command that runs that script with sh.
+std::string GuestScript(const std::string& name);

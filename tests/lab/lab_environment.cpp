@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <sstream>
 
 #include "controller/machine_parameters.h"
@@ -17,7 +18,7 @@ class LabEnvironment : public ::testing::Environment {
     void SetUp() override {
         const auto start = std::chrono::steady_clock::now();
         try {
-            machine = std::make_unique<LabMachine>(LAB_IMAGE_DIR, kGuestDir + "/agent.sh");
+            machine = std::make_unique<LabMachine>(LAB_IMAGE_DIR, GuestScriptPath("agent.sh"));
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
             std::fprintf(stderr, "lab machine up in %.1f s\n", took.count());
         } catch (const std::exception& e) {
@@ -29,6 +30,19 @@ class LabEnvironment : public ::testing::Environment {
 
 [[maybe_unused]] ::testing::Environment* const environment =
     ::testing::AddGlobalTestEnvironment(new LabEnvironment);
+
+// Line settings as line_settings prints them ("name=value" items): name → value.
+using LineSettings = std::map<std::string, std::string>;
+
+LineSettings ParseLineSettings(const std::string& text) {
+    LineSettings settings;
+    std::istringstream in(text);
+    for (std::string item; in >> item;) {
+        const auto eq = item.find('=');
+        if (eq != std::string::npos) settings[item.substr(0, eq)] = item.substr(eq + 1);
+    }
+    return settings;
+}
 
 }  // namespace
 
@@ -51,16 +65,6 @@ std::vector<ExpectedCommand> DefaultStartupCommands() {
         }
     }
     return commands;
-}
-
-LineSettings ParseLineSettings(const std::string& text) {
-    LineSettings settings;
-    std::istringstream in(text);
-    for (std::string item; in >> item;) {
-        const auto eq = item.find('=');
-        if (eq != std::string::npos) settings[item.substr(0, eq)] = item.substr(eq + 1);
-    }
-    return settings;
 }
 
 void ExpectLineSettings(const std::string& printed, int baud) {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -36,7 +35,6 @@ inline const std::string kTalvo = TALVO_PATH;
 inline const std::string kMvdb = MVDB_PATH;
 inline const std::string kComterm = COMTERM_PATH;
 inline const std::string kLineSettings = LINE_SETTINGS_PATH;
-inline const std::string kGuestDir = LAB_GUEST_DIR;
 
 // What a new settings database makes the station send right after the port opens: each
 // command, and the silence the station keeps after it.
@@ -46,9 +44,6 @@ struct ExpectedCommand {
 };
 std::vector<ExpectedCommand> DefaultStartupCommands();
 
-// Line settings as line_settings prints them: name → value.
-using LineSettings = std::map<std::string, std::string>;
-LineSettings ParseLineSettings(const std::string& text);
 // The driver holds `baud`, 8 data bits, no parity, one stop bit and no flow control, as
 // `printed` by line_settings.
 void ExpectLineSettings(const std::string& printed, int baud);
