@@ -31,55 +31,32 @@ const char* const kAdapterId = "adapter";
 
 std::vector<std::string> QemuArguments(const std::string& imageDir, const std::string& agent,
                                        const std::string& sockets, const std::string& console) {
+    const std::string uart = kUartChardev;
+    const std::string adapter = kAdapterChardev;
+    // clang-format off
     return {
         "qemu-system-x86_64",
-        "-accel",
-        "tcg",
-        "-machine",
-        "pc",
-        "-m",
-        "1024",
-        "-smp",
-        "1",
-        "-nodefaults",
-        "-no-user-config",
-        "-display",
-        "none",
-        "-no-reboot",
-        "-kernel",
-        imageDir + "/vmlinuz",
-        "-initrd",
-        imageDir + "/initramfs.gz",
-        "-append",
-        "console=ttyS0 panic=-1 lab.agent=" + agent,
+        "-accel", "tcg", "-machine", "pc", "-m", "1024", "-smp", "1",
+        "-nodefaults", "-no-user-config", "-display", "none", "-no-reboot",
+        "-kernel", imageDir + "/vmlinuz", "-initrd", imageDir + "/initramfs.gz",
+        "-append", "console=ttyS0 panic=-1 lab.agent=" + agent,
         // ttyS0: the guest's console, into a file.
-        "-serial",
-        "file:" + console,
+        "-serial", "file:" + console,
         // ttyS1: a 16550 UART.
-        "-chardev",
-        std::string("pty,id=") + kUartChardev,
-        "-serial",
-        std::string("chardev:") + kUartChardev,
+        "-chardev", "pty,id=" + uart, "-serial", "chardev:" + uart,
         // ttyUSB0: an FTDI adapter on an xHCI controller.
-        "-chardev",
-        std::string("pty,id=") + kAdapterChardev,
-        "-device",
-        "qemu-xhci,id=xhci",
-        "-device",
-        std::string("usb-serial,bus=xhci.0,chardev=") + kAdapterChardev + ",id=" + kAdapterId,
-        "-virtfs",
-        "local,path=/,mount_tag=host,security_model=none,readonly=on,multidevs=remap",
+        "-chardev", "pty,id=" + adapter,
+        "-device", "qemu-xhci,id=xhci",
+        "-device", "usb-serial,bus=xhci.0,chardev=" + adapter + ",id=" + kAdapterId,
+        "-virtfs", "local,path=/,mount_tag=host,security_model=none,readonly=on,multidevs=remap",
         // The command agent's port. QEMU waits for the host to connect before it starts the
         // machine, so nothing the agent says is lost.
-        "-device",
-        "virtio-serial-pci",
-        "-chardev",
-        "socket,id=agent,path=" + sockets + "/agent.sock,server=on,wait=on",
-        "-device",
-        "virtserialport,chardev=agent,name=lab.agent",
-        "-qmp",
-        "unix:" + sockets + "/qmp.sock,server=on,wait=off",
+        "-device", "virtio-serial-pci",
+        "-chardev", "socket,id=agent,path=" + sockets + "/agent.sock,server=on,wait=on",
+        "-device", "virtserialport,chardev=agent,name=lab.agent",
+        "-qmp", "unix:" + sockets + "/qmp.sock,server=on,wait=off",
     };
+    // clang-format on
 }
 
 pid_t Spawn(const std::vector<std::string>& arguments, const std::string& logPath) {
@@ -208,7 +185,7 @@ bool LabMachine::WaitInGuest(const std::string& condition, int seconds) {
 
 void LabMachine::PullAdapter() {
     monitor_->Execute("device_del", {{"id", kAdapterId}});
-    if (!monitor_->WaitForEvent("DEVICE_DELETED", 30s))
+    if (!monitor_->WaitForDeviceEvent("DEVICE_DELETED", kAdapterId, 30s))
         throw std::runtime_error("QEMU did not remove the adapter");
     adapterPulled_ = true;
 }

@@ -41,11 +41,13 @@ QJsonValue QemuMonitor::Execute(const QString& command, const QJsonObject& argum
     }
 }
 
-bool QemuMonitor::WaitForEvent(const QString& name, std::chrono::milliseconds timeout) {
+bool QemuMonitor::WaitForDeviceEvent(const QString& name, const QString& id,
+                                     std::chrono::milliseconds timeout) {
     const auto deadline = UnixStream::Clock::now() + timeout;
     for (;;) {
         for (auto it = events_.begin(); it != events_.end(); ++it) {
-            if ((*it)["event"].toString() == name) {
+            if ((*it)["event"].toString() == name &&
+                (*it)["data"].toObject()["device"].toString() == id) {
                 events_.erase(it);
                 return true;
             }

@@ -21,9 +21,10 @@ class QemuMonitor {
     // Runs `command` and returns what it returned; throws std::runtime_error with QEMU's
     // description when it fails or does not answer within 30 s.
     QJsonValue Execute(const QString& command, const QJsonObject& arguments = {});
-    // Waits for the event `name` (also one that came while a command ran); false at the end
-    // of `timeout`. The event is used up.
-    bool WaitForEvent(const QString& name, std::chrono::milliseconds timeout);
+    // Waits for the event `name` about the device `id` (also one that came while a command
+    // ran); false at the end of `timeout`. The event is used up.
+    bool WaitForDeviceEvent(const QString& name, const QString& id,
+                            std::chrono::milliseconds timeout);
 
   private:
     QJsonObject Read(UnixStream::Clock::time_point deadline);
