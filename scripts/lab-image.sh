@@ -6,7 +6,8 @@
 # OUT_DIR/vmlinuz        the kernel of the linux-image-*-amd64 package that linux-image-amd64
 #                        depends on (fetched with apt-get download, unpacked with dpkg-deb)
 # OUT_DIR/initramfs.gz   busybox-static, the modules for virtio, 9p, xhci and the USB-serial
-#                        adapters with their depmod index, and tests/lab/guest/init as /init
+#                        adapters with their depmod index and their list (/modules, loaded
+#                        in that order), and tests/lab/guest/init as /init
 #
 # The kernel is fetched only when OUT_DIR has none; the initramfs is made again when it is
 # missing or older than the init script or this script.
@@ -71,6 +72,7 @@ make_initramfs() {
             done
     done
     depmod -b "$root" "$version"
+    printf '%s\n' "${modules[@]}" >"$root/modules"
     (cd "$root" && find . | busybox cpio -o -H newc 2>/dev/null) | gzip -1 >"$out/initramfs.gz.new"
     mv "$out/initramfs.gz.new" "$out/initramfs.gz"
     rm -rf "$root"
