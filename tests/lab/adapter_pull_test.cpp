@@ -22,7 +22,7 @@ class AdapterPullTest : public LabTest {
     }
 };
 
-// Known fault, to be switched off once a lost device is shown once: now and then (1 run in 16
+// Known fault, to be switched off once a lost device is shown once: now and then (2 runs in 18
 // here) the pull is shown twice, first by the read of a hand-over that was under way
 // ("ClearCommError function failed (Error: 31)"), then by the next poll's write ("WriteFile
 // function failed (Error: 31)"). While it is on, a run that shows it skips at its end, after
