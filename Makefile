@@ -2,10 +2,12 @@
 # make bench: install what is missing, build, run our serial port against the peer libraries
 #             (BENCH_ARGS=--quick for a shorter run).
 # make demo: install what is missing, build, run the station against the controller simulator.
+# make lab: install what is missing, build, make the lab machine's image (kept in build/lab) and
+#           run the station and its tools on real serial drivers in that QEMU machine.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test bench demo clean fuzz test-asan test-tsan sanitize soak
+.PHONY: deps configure build test bench demo clean fuzz test-asan test-tsan sanitize soak lab
 
 deps:
 	@scripts/install-deps.sh
@@ -25,6 +27,10 @@ bench: configure
 
 demo: build
 	@scripts/demo.sh
+
+lab: build
+	@scripts/lab-image.sh $(BUILD)/lab
+	@cd $(BUILD) && ctest -C Lab -R '^lab_tests$$' --output-on-failure
 
 # make fuzz [FUZZ_TIME=60]: every fuzz target for FUZZ_TIME seconds (clang, ASan+UBSan).
 FUZZ_TIME ?= 60

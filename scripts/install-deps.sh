@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-serialport-dev libboost-dev libserialport-dev
   xvfb fonts-dejavu-core
+  qemu-system-x86 busybox-static kmod
 )
 
 missing=()

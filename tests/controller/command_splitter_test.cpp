@@ -102,10 +102,11 @@ TEST(TimedInput, StampsEachCommandWithItsFirstByte) {
 
 TEST(SimOptions, ReadsEveryOptionAndRefusesWrongOnes) {
     std::string error;
-    auto o = ParseOptions(
-        {"--link", "/tmp/l", "--log=/tmp/g", "--id", "X 1", "--homing-ms", "20", "--fault", "drop"},
-        error);
+    auto o = ParseOptions({"--device", "/dev/pts/9", "--link", "/tmp/l", "--log=/tmp/g", "--id",
+                           "X 1", "--homing-ms", "20", "--fault", "drop"},
+                          error);
     ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->device, "/dev/pts/9");
     EXPECT_EQ(o->link, "/tmp/l");
     EXPECT_EQ(o->log, "/tmp/g");
     EXPECT_EQ(o->id, "X 1");

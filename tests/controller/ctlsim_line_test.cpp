@@ -11,6 +11,7 @@
 #include "controller/status_report.h"
 #include "pty_port.h"
 #include "support/ctlsim_process.h"
+#include "support/pty_pair.h"
 #include "support/temp_folder.h"
 #include "text/convert_error.h"
 
@@ -89,6 +90,27 @@ TEST(CtlsimLine, LinksItsDeviceAndEndsCleanlyOnSignal) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     struct stat st {};
     EXPECT_NE(lstat(link.c_str(), &st), 0);
+}
+
+// The host end of a virtual machine's serial line is such a device: the test holds the other
+// end, where the machine's driver would be.
+TEST(CtlsimLine, PlaysOnAGivenDeviceAndEndsWhenItHangsUp) {
+    TempFolder dir;
+    PtyPair far;
+    ASSERT_TRUE(far.Ok());
+    far.Write("stale bytes before the controller came on");
+    CtlsimProcess sim({"--device", far.Path(), "--log", dir.File("log")});
+    EXPECT_EQ(sim.device(), far.Path());
+    far.Write("GET_ALL");
+    EXPECT_TRUE(ReadUntil(far.Master(), '>', 3000)
+                    .ends_with("<GET_ALL;getIn=00000;home_ok=0;Pos=0;ID=CTLSIM-1>"));
+    const std::vector<LogLine> log = ReadCommandLog(dir.File("log"), 1);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, "GET_ALL");
+
+    far.CloseMaster();
+    const int status = sim.WaitForExit(5000);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
 
 TEST(CtlsimLine, LogsEveryCommandAsReceived) {

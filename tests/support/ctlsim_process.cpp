@@ -73,9 +73,23 @@ int CtlsimProcess::Stop() {
     return status;
 }
 
-std::vector<LogLine> ReadCommandLog(const std::string& path, std::size_t count) {
+int CtlsimProcess::WaitForExit(int timeoutMs) {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (int status = 0; pid_ > 0;) {
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return status;
+        }
+        if (Clock::now() >= end) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+std::vector<LogLine> ReadCommandLog(const std::string& path, std::size_t count,
+                                    std::chrono::milliseconds wait) {
     std::vector<LogLine> lines;
-    const auto end = Clock::now() + kDeadline;
+    const auto end = Clock::now() + wait;
     for (;;) {
         lines.clear();
         std::ifstream in(path);

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ class CtlsimProcess {
     const std::string& device() const { return device_; }
     // Sends SIGTERM and returns the exit status (as from waitpid).
     int Stop();
+    // Waits up to `timeoutMs` for it to end by itself; its exit status, or -1 while it runs.
+    int WaitForExit(int timeoutMs);
 
   private:
     pid_t pid_ = -1;
@@ -29,5 +32,6 @@ struct LogLine {
     std::string text;
 };
 
-// The command log of ctlsim, read once its `count` lines are there (waits up to 10 s).
-std::vector<LogLine> ReadCommandLog(const std::string& path, std::size_t count);
+// The command log of ctlsim, read once its `count` lines are there (waits up to `wait`).
+std::vector<LogLine> ReadCommandLog(const std::string& path, std::size_t count,
+                                    std::chrono::milliseconds wait = std::chrono::seconds(10));

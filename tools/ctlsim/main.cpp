@@ -1,4 +1,5 @@
-// ctlsim: a stand-in for the machine's motion controller on a pseudo-terminal.
+// ctlsim: a stand-in for the machine's motion controller on a pseudo-terminal or on a given
+// terminal device.
 
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -10,8 +11,8 @@
 #include <cstring>
 #include <exception>
 
+#include "controller_line.h"
 #include "options.h"
-#include "pty_line.h"
 #include "sim_loop.h"
 
 namespace {
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
     bool linked = false;
     try {
         UniqueFd signals = BlockStopSignals();
-        PtyLine line;
+        ControllerLine line = options->device.empty() ? ControllerLine::NewPseudoTerminal()
+                                                      : ControllerLine::OpenDevice(options->device);
         if (!options->link.empty()) {
             if (!MakeLink(line.devicePath(), options->link)) return 1;
             linked = true;

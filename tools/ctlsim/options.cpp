@@ -4,7 +4,7 @@
 #include <map>
 
 const char* const kUsage =
-    "usage: ctlsim [--link PATH] [--log FILE] [--id TEXT] [--homing-ms N]\n"
+    "usage: ctlsim [--device PATH] [--link PATH] [--log FILE] [--id TEXT] [--homing-ms N]\n"
     "              [--fault silent|garbage|malformed|drop]\n";
 
 namespace {
@@ -17,7 +17,9 @@ const std::map<std::string, LineFault> kFaults{
 };
 
 bool Apply(SimOptions& o, const std::string& name, const std::string& value, std::string& error) {
-    if (name == "--link") {
+    if (name == "--device") {
+        o.device = value;
+    } else if (name == "--link") {
         o.link = value;
     } else if (name == "--log") {
         o.log = value;

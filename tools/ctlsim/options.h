@@ -9,8 +9,9 @@
 enum class LineFault { kNone, kSilent, kGarbage, kMalformed, kDrop };
 
 struct SimOptions {
-    std::string link;  // symbolic link to the device, made when not empty
-    std::string log;   // command log file, written when not empty
+    std::string device;  // an existing terminal device to play on; a new pseudo-terminal if empty
+    std::string link;    // symbolic link to the device, made when not empty
+    std::string log;     // command log file, written when not empty
     std::string id = "CTLSIM-1";
     std::uint64_t homingMs = 1500;
     LineFault fault = LineFault::kNone;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <stdexcept>
 #include <system_error>
 
 namespace {
@@ -25,7 +26,7 @@ std::uint64_t MonotonicNs() {
 
 }  // namespace
 
-SimLoop::SimLoop(const SimOptions& options, PtyLine& line, int signalFd)
+SimLoop::SimLoop(const SimOptions& options, ControllerLine& line, int signalFd)
     : options_(options),
       line_(line),
       signalFd_(signalFd),
@@ -56,7 +57,7 @@ int SimLoop::PollTimeoutMs() {
 
 void SimLoop::Run() {
     for (;;) {
-        pollfd fds[2] = {{signalFd_, POLLIN, 0}, {line_.master(), POLLIN, 0}};
+        pollfd fds[2] = {{signalFd_, POLLIN, 0}, {line_.fd(), POLLIN, 0}};
         const int n = poll(fds, line_.open() ? 2 : 1, PollTimeoutMs());
         if (n < 0 && errno != EINTR)
             throw std::system_error(errno, std::generic_category(), "poll");
@@ -73,10 +74,12 @@ void SimLoop::Run() {
 
 void SimLoop::ReadLine() {
     char buf[4096];
-    const ssize_t got = ::read(line_.master(), buf, sizeof buf);
+    const ssize_t got = ::read(line_.fd(), buf, sizeof buf);
+    // A pseudo-terminal's held slave keeps hang-ups away; a device whose far end has gone ends
+    // the simulator, as any other failure does, rather than making poll() spin.
     if (got < 0 && errno != EAGAIN && errno != EINTR)
-        // The held slave keeps hang-ups away; any other failure would make poll() spin.
         throw std::system_error(errno, std::generic_category(), "read");
+    if (got == 0) throw std::runtime_error("the line hung up");
     if (got <= 0) return;
     lastByteMs_ = NowMs();
     input_.Append(buf, static_cast<std::size_t>(got), lastByteMs_);
@@ -93,7 +96,7 @@ void SimLoop::Handle(const TimedCommand& command) {
 
 void SimLoop::Send(const std::string& bytes) {
     // A station that does not read leaves the line full; its report is then lost, as on a wire.
-    if (line_.open()) (void)!::write(line_.master(), bytes.data(), bytes.size());
+    if (line_.open()) (void)!::write(line_.fd(), bytes.data(), bytes.size());
 }
 
 // Random bytes that never frame a packet, so each report still arrives whole.

@@ -6,14 +6,14 @@
 #include <random>
 #include <string>
 
+#include "controller_line.h"
 #include "options.h"
-#include "pty_line.h"
 #include "sim_controller.h"
 #include "timed_input.h"
 
 class SimLoop {
   public:
-    SimLoop(const SimOptions& options, PtyLine& line, int signalFd);
+    SimLoop(const SimOptions& options, ControllerLine& line, int signalFd);
     // Runs until the signal descriptor becomes readable.
     void Run();
 
@@ -27,7 +27,7 @@ class SimLoop {
     void LogCommand(const TimedCommand& command);
 
     SimOptions options_;
-    PtyLine& line_;
+    ControllerLine& line_;
     int signalFd_;
     UniqueFd log_;
     SimController model_;
