@@ -6,13 +6,13 @@
 #include <map>
 #include <sstream>
 
-#include "run_process.h"
 #include "store/ib_database.h"
 #include "store/ib_query.h"
 #include "store/ib_transaction.h"
 #include "store/settings_schema.h"
 #include "store/statements.h"
 #include "store/table_access.h"
+#include "support/run_process.h"
 #include "support/temp_folder.h"
 #include "text/cp1251.h"
 #include "tools/mvdb/mvdb_command.h"
