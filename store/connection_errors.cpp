@@ -8,7 +8,10 @@ std::string Named(const std::string& location) {
     return "settings database \"" + location + "\"";
 }
 
-std::string Kind(long code) {
+std::string Kind(long code, bool creating) {
+    if (creating && code == isc_io_error)
+        return ": the database file cannot be made (it exists already, or its folder is not "
+               "writable)";
     switch (code) {
         case isc_login:
             return ": the server refused the user name or password (ISC_USER, ISC_PASSWORD)";
@@ -23,10 +26,12 @@ std::string Kind(long code) {
 
 }  // namespace
 
-EDatabaseError ConnectFailed(const std::string& location, const EDatabaseError& cause) {
-    return EDatabaseError(
-        "Cannot connect to the " + Named(location) + Kind(cause.ErrorCode()) + ".\n" + cause.what(),
-        cause.ErrorCode());
+EDatabaseError ConnectFailed(const std::string& location, const EDatabaseError& cause,
+                             bool creating) {
+    return EDatabaseError(std::string(creating ? "Cannot create the " : "Cannot connect to the ") +
+                              Named(location) + Kind(cause.ErrorCode(), creating) + ".\n" +
+                              cause.what(),
+                          cause.ErrorCode());
 }
 
 EDatabaseError ServerNotReached(const std::string& location, const std::string& reason) {

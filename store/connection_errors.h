@@ -7,9 +7,10 @@
 
 #include "store/database_error.h"
 
-// An attach that failed: a wrong user name or password, a missing file, a server that does not
-// answer, or whatever else the library said.
-EDatabaseError ConnectFailed(const std::string& location, const EDatabaseError& cause);
+// An attach (or a create) that failed: a wrong user name or password, a missing file (or one
+// that exists already), a server that does not answer, or whatever else the library said.
+EDatabaseError ConnectFailed(const std::string& location, const EDatabaseError& cause,
+                             bool creating = false);
 // A server found unreachable before the attach (see server_probe.h).
 EDatabaseError ServerNotReached(const std::string& location, const std::string& reason);
 

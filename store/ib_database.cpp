@@ -37,7 +37,7 @@ Firebird::IAttachment* OpenAttachment(const std::string& path, TConnectPurpose p
                        : dispatcher->attachDatabase(st, path.c_str(), length, dpb.data());
         });
     } catch (const EDatabaseError& e) {
-        throw ConnectFailed(path, e);
+        throw ConnectFailed(path, e, purpose == TConnectPurpose::Create);
     }
 }
 
@@ -67,6 +67,14 @@ void TIBDatabase::Connect() {
 void TIBDatabase::CreateDatabase() {
     if (Connected()) throw EDatabaseError("Database is already connected");
     Attach(TConnectPurpose::Create);
+}
+
+void TIBDatabase::DropDatabase() {
+    Firebird::IAttachment* attachment = Attachment();
+    for (TIBQuery* query : queries_) query->DropHandles();
+    for (TIBTransaction* transaction : transactions_) transaction->RollbackQuietly();
+    FbCall([&](Firebird::ThrowStatusWrapper* st) { attachment->dropDatabase(st); });
+    attachment_.Forget();
 }
 
 void TIBDatabase::Attach(TConnectPurpose purpose) {

@@ -47,9 +47,11 @@ class TIBDatabase {
     void Disconnect();
     bool Connected() const { return static_cast<bool>(attachment_); }
 
-    // Makes a new database file at the path (default character set WIN1251, dialect 3) and
+    // Makes a new database file at the location (default character set WIN1251, dialect 3) and
     // stays connected to it. The engine refuses an existing file and leaves it untouched.
     void CreateDatabase();
+    // Removes the connected database's file, wherever it lies, and disconnects.
+    void DropDatabase();
 
   private:
     friend class TIBTransaction;

@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iostream>
 
 #include "options.h"
 #include "pty_line.h"
 #include "sim_loop.h"
+#include "text/program_info.h"
 
 namespace {
 
@@ -45,8 +47,10 @@ bool MakeLink(const std::string& target, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (AnswerInfoOption(args, "ctlsim", kUsage, std::cout)) return 0;
     std::string error;
-    auto options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    auto options = ParseOptions(args, error);
     if (!options) {
         std::fprintf(stderr, "ctlsim: %s\n%s", error.c_str(), kUsage);
         return 2;

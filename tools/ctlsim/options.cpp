@@ -5,7 +5,12 @@
 
 const char* const kUsage =
     "usage: ctlsim [--link PATH] [--log FILE] [--id TEXT] [--homing-ms N]\n"
-    "              [--fault silent|garbage|malformed|drop]\n";
+    "              [--fault silent|garbage|malformed|drop]\n"
+    "       ctlsim --help | --version\n"
+    "  A stand-in for the machine's motion controller on a pseudo-terminal, whose path it\n"
+    "  prints (and links at PATH with --link). --log FILE writes every command received with\n"
+    "  a millisecond time stamp; --id sets the reported ID; --homing-ms how long homing takes\n"
+    "  (default 1500); --fault makes the line misbehave. Ends on SIGINT, SIGTERM or SIGHUP.\n";
 
 namespace {
 
