@@ -5,7 +5,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test bench demo clean fuzz test-asan test-tsan sanitize soak
+.PHONY: deps configure build test bench demo clean fuzz test-asan test-tsan sanitize soak \
+        package package-test
 
 deps:
 	@scripts/install-deps.sh
@@ -25,6 +26,15 @@ bench: configure
 
 demo: build
 	@scripts/demo.sh
+
+# make package: the Debian package build/talvo_<version>_amd64.deb.
+# make package-test: installs it on this machine (root; an installed talvo is removed first),
+#                    runs talvo --version, mvdb create and a short start against ctlsim, and
+#                    removes it again.
+package: build
+	@cd $(BUILD) && cpack -G DEB >/dev/null && ls talvo_*_amd64.deb
+package-test: package
+	@scripts/package-test.sh $(BUILD)
 
 # make fuzz [FUZZ_TIME=60]: every fuzz target for FUZZ_TIME seconds (clang, ASan+UBSan).
 FUZZ_TIME ?= 60
