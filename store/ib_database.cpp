@@ -71,8 +71,7 @@ void TIBDatabase::CreateDatabase() {
 
 void TIBDatabase::DropDatabase() {
     Firebird::IAttachment* attachment = Attachment();
-    for (TIBQuery* query : queries_) query->DropHandles();
-    for (TIBTransaction* transaction : transactions_) transaction->RollbackQuietly();
+    EndStatements();
     FbCall([&](Firebird::ThrowStatusWrapper* st) { attachment->dropDatabase(st); });
     attachment_.Forget();
 }
@@ -85,10 +84,14 @@ void TIBDatabase::Attach(TConnectPurpose purpose) {
 void TIBDatabase::Disconnect() {
     lost_ = false;
     if (!Connected()) return;
-    for (TIBQuery* query : queries_) query->DropHandles();
-    for (TIBTransaction* transaction : transactions_) transaction->RollbackQuietly();
+    EndStatements();
     FbCall([&](Firebird::ThrowStatusWrapper* st) { attachment_->detach(st); });
     attachment_.Forget();
+}
+
+void TIBDatabase::EndStatements() noexcept {
+    for (TIBQuery* query : queries_) query->DropHandles();
+    for (TIBTransaction* transaction : transactions_) transaction->RollbackQuietly();
 }
 
 Firebird::IAttachment* TIBDatabase::Attachment() {
@@ -97,7 +100,7 @@ Firebird::IAttachment* TIBDatabase::Attachment() {
     return attachment_.get();
 }
 
-EDatabaseError TIBDatabase::Examined(const EDatabaseError& error) noexcept {
+EDatabaseError TIBDatabase::Examined(const EDatabaseError& error) {
     if (!IsConnectionLost(error.ErrorCode()) || !attachment_) return error;
     // Every handle on the dead connection is only released: a call on it would fail again.
     for (TIBQuery* query : queries_) query->ConnectionGone();

@@ -64,8 +64,9 @@ class TIBDatabase {
     // reported as such.
     template <class Call>
     decltype(auto) Run(Call&& call);
-    EDatabaseError Examined(const EDatabaseError& error) noexcept;
+    EDatabaseError Examined(const EDatabaseError& error);
     void Attach(TConnectPurpose purpose);
+    void EndStatements() noexcept;  // queries closed, transactions rolled back
     void Add(TIBTransaction* transaction);
     void Remove(TIBTransaction* transaction);
     void Add(TIBQuery* query);
