@@ -150,7 +150,7 @@ int Compare(int runs) {
     return 0;
 }
 
-// Start-up's read through the server and through the embedded engine; also the two reads alone
+// Start-up's read through the server and through the embedded engine; then the two reads alone
 // on a connection already made, which is what a reload in the settings window costs.
 int CompareServer(int runs) {
     FirebirdServer server;
@@ -168,6 +168,14 @@ int CompareServer(int runs) {
     Require(StartupRead(embedded) == expectedRows, "embedded read");
     Require(StartupRead(remote) == expectedRows, "server read");
 
+    // Start-up first, with nothing else attached: the embedded engine starts and stops with
+    // each run as it does in a starting station, and the server opens the file each time.
+    std::vector<double> startEmbedded, startRemote;
+    for (int i = 0; i < runs; ++i) {  // interleaved, so drift hits both alike
+        startEmbedded.push_back(MillisecondsOf([&] { StartupRead(embedded); }));
+        startRemote.push_back(MillisecondsOf([&] { StartupRead(remote); }));
+    }
+
     struct Held {
         explicit Held(const std::string& location) {
             database.SetDatabaseName(location);
@@ -182,10 +190,8 @@ int CompareServer(int runs) {
         TIBQuery query{database, transaction};
     } heldEmbedded(embedded), heldRemote(remote);
 
-    std::vector<double> startEmbedded, startRemote, readsEmbedded, readsRemote;
-    for (int i = 0; i < runs; ++i) {  // interleaved, so drift hits both alike
-        startEmbedded.push_back(MillisecondsOf([&] { StartupRead(embedded); }));
-        startRemote.push_back(MillisecondsOf([&] { StartupRead(remote); }));
+    std::vector<double> readsEmbedded, readsRemote;
+    for (int i = 0; i < runs; ++i) {
         readsEmbedded.push_back(MillisecondsOf([&] { heldEmbedded.Reads(); }));
         readsRemote.push_back(MillisecondsOf([&] { heldRemote.Reads(); }));
     }
