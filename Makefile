@@ -7,7 +7,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test bench demo clean fuzz test-asan test-tsan sanitize soak lab
+.PHONY: deps configure build test bench demo clean fuzz test-asan test-tsan sanitize soak lab \
+        package package-test
 
 deps:
 	@scripts/install-deps.sh
@@ -31,6 +32,15 @@ demo: build
 lab: build
 	@scripts/lab-image.sh $(BUILD)/lab
 	@cd $(BUILD) && ctest -C Lab -R '^lab_tests$$' --output-on-failure
+
+# make package: the Debian package build/talvo_<version>_amd64.deb.
+# make package-test: installs it on this machine (root; an installed talvo is removed first),
+#                    runs talvo --version, mvdb create and a short start against ctlsim, and
+#                    removes it again.
+package: build
+	@cd $(BUILD) && cpack -G DEB >/dev/null && ls talvo_*_amd64.deb
+package-test: package
+	@scripts/package-test.sh $(BUILD)
 
 # make fuzz [FUZZ_TIME=60]: every fuzz target for FUZZ_TIME seconds (clang, ASan+UBSan).
 FUZZ_TIME ?= 60

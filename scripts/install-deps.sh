@@ -6,11 +6,12 @@ packages=(
   g++ cmake make ninja-build pkg-config
   clang libclang-rt-14-dev
   qt6-base-dev
-  libfbclient2 firebird3.0-server-core firebird-dev firebird3.0-utils
+  libfbclient2 firebird3.0-server-core firebird-dev firebird3.0-utils firebird3.0-server
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-serialport-dev libboost-dev libserialport-dev
   xvfb fonts-dejavu-core
   qemu-system-x86 busybox-static kmod
+  dpkg-dev file
 )
 
 missing=()
@@ -26,5 +27,13 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive
+# firebird3.0-server would start the system's server from its install script; the tests start
+# servers of their own, so the system's is kept from starting (where no policy exists yet).
+policy=/usr/sbin/policy-rc.d
+if [ ! -e "$policy" ]; then
+  printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+  $sudo chmod 755 "$policy"
+  trap '$sudo rm -f "$policy"' EXIT
+fi
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -47,6 +47,8 @@ void TMachineSettings::FormShow() {
         view_.FocusPanel();
         FillParameterGrid();
         FillProfileGrid();
+        // Another station on the same server may have changed the profiles meanwhile.
+        station_.FillProfileList();
     });
 }
 

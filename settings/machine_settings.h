@@ -26,7 +26,8 @@ class TMachineSettings {
     TMachineSettings(const TMachineSettings&) = delete;
     TMachineSettings& operator=(const TMachineSettings&) = delete;
 
-    // The window went from hidden to shown: focus to Panel1, both grids filled from the database.
+    // The window went from hidden to shown: focus to Panel1, both grids filled from the database,
+    // and the operator's profile list read again with them.
     void FormShow();
 
     // Operator actions. Each is dropped while the station has a sequence on the line, and

@@ -93,7 +93,8 @@ void TStation::SetUpComponents() {
 void TStation::FormCreate() {
     errors_.Guard([this] {
         IBDatabase1.Disconnect();
-        IBDatabase1.SetDatabaseName(CurrentDirectory() + "/MV.GDB");
+        IBDatabase1.SetDatabaseName(databaseLocation_.empty() ? CurrentDirectory() + "/MV.GDB"
+                                                              : databaseLocation_);
         IBDatabase1.Connect();
         LoadParameters(ParameterLoad::kAllKeys);
         IBQuery1.Close();

@@ -34,6 +34,9 @@ class TStation {
     // Start-up: database, parameters, port, configuration sequence, poll, profile list. The
     // first failure ends it and is shown; what the completed steps did stands.
     void FormCreate();
+    // Where start-up finds the settings database; empty (the default) for MV.GDB in the
+    // current directory at that moment.
+    void SetDatabaseLocation(std::string location) { databaseLocation_ = std::move(location); }
 
     // The gate every positioning command passes through.
     void SendCommand(const std::string& command, bool portOpen);
@@ -99,6 +102,7 @@ class TStation {
     TErrorReporter& errors_;
     TComPortController line_{ComPort};
     std::vector<long double> profileLengths_;  // one per line of the profile list
+    std::string databaseLocation_;
     int busyDepth_ = 0;
     bool closeRequested_ = false;
     bool pollFailureShown_ = false;

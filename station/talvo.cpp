@@ -1,5 +1,6 @@
-// Talvo: the program entry. Builds the operator window (which runs its start-up), the settings
-// window hidden, and runs the message loop until the operator window closes. A stop signal
+// Talvo: the program entry. Reads the command line (station_options.h), builds the operator
+// window (which runs its start-up), the settings window hidden, and runs the message loop until
+// the operator window closes. A stop signal
 // (SIGTERM, SIGINT) closes the operator window as its exit button does.
 
 #include <signal.h>
@@ -8,10 +9,16 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "settings/set_machine.h"
 #include "station/operator_window.h"
+#include "station/station_options.h"
 #include "store/lock_folder.h"
+#include "text/program_info.h"
 
 namespace {
 
@@ -31,9 +38,30 @@ int BlockStopSignals() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    std::vector<std::string> args(argv, argv + argc);
+    if (AnswerInfoOption({args.begin() + 1, args.end()}, "talvo", kTalvoUsage, std::cout)) return 0;
+    TStationOptions options;
+    try {
+        options = TakeStationOptions(args);
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "talvo: " << e.what() << "\n" << kTalvoUsage;
+        return 2;
+    }
+    // Qt takes its own options out of what is left; anything else is not ours to ignore.
+    std::vector<char*> qtArgv;
+    for (std::string& arg : args) qtArgv.push_back(arg.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(args.size());
+
     const int stopSignals = BlockStopSignals();
-    QApplication app(argc, argv);
+    QApplication app(qtArgc, qtArgv.data());
     QApplication::setApplicationName("Talvo");
+    if (QApplication::arguments().size() > 1) {
+        std::cerr << "talvo: unexpected argument: " << QApplication::arguments().at(1).toStdString()
+                  << "\n"
+                  << kTalvoUsage;
+        return 2;
+    }
     try {
         EnsureLockFolder();
     } catch (const std::exception&) {
@@ -49,6 +77,7 @@ int main(int argc, char* argv[]) {
         Form1.Stop();
     });
 
+    Form1.station.SetDatabaseLocation(options.Database);
     Form1.FormCreate();
     if (Form1.station.CloseRequested()) return 0;  // stopped during start-up
     TSet_Machine Set_Machine(Form1);

@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "store/connection_params.h"
-#include "store/fb_status.h"
+#include "store/connection_errors.h"
+#include "store/database_location.h"
 #include "store/ib_query.h"
 #include "store/ib_transaction.h"
+#include "store/server_probe.h"
 
 namespace {
 
@@ -17,15 +18,27 @@ void Erase(std::vector<T*>& list, T* item) {
     list.erase(std::remove(list.begin(), list.end(), item), list.end());
 }
 
+// A server that does not answer is found within this time, instead of the minutes the library
+// would wait.
+constexpr int kServerAnswerMs = 5000;
+
 Firebird::IAttachment* OpenAttachment(const std::string& path, TConnectPurpose purpose) {
+    const TDatabaseLocation location = ParseDatabaseLocation(path);
+    if (location.Remote())
+        if (auto reason = ServerUnreachable(location, kServerAnswerMs))
+            throw ServerNotReached(path, *reason);
     const std::vector<unsigned char> dpb = ConnectionParams(CredentialsFromEnvironment(), purpose);
-    return FbCall([&](Firebird::ThrowStatusWrapper* st) {
-        FbPtr<Firebird::IProvider> dispatcher(FbMaster()->getDispatcher());
-        const auto length = static_cast<unsigned>(dpb.size());
-        return purpose == TConnectPurpose::Create
-                   ? dispatcher->createDatabase(st, path.c_str(), length, dpb.data())
-                   : dispatcher->attachDatabase(st, path.c_str(), length, dpb.data());
-    });
+    try {
+        return FbCall([&](Firebird::ThrowStatusWrapper* st) {
+            FbPtr<Firebird::IProvider> dispatcher(FbMaster()->getDispatcher());
+            const auto length = static_cast<unsigned>(dpb.size());
+            return purpose == TConnectPurpose::Create
+                       ? dispatcher->createDatabase(st, path.c_str(), length, dpb.data())
+                       : dispatcher->attachDatabase(st, path.c_str(), length, dpb.data());
+        });
+    } catch (const EDatabaseError& e) {
+        throw ConnectFailed(path, e, purpose == TConnectPurpose::Create);
+    }
 }
 
 }  // namespace
@@ -48,25 +61,53 @@ void TIBDatabase::SetDatabaseName(std::string path) {
 
 void TIBDatabase::Connect() {
     if (Connected()) return;
-    attachment_.reset(OpenAttachment(databaseName_, TConnectPurpose::Attach));
+    Attach(TConnectPurpose::Attach);
 }
 
 void TIBDatabase::CreateDatabase() {
     if (Connected()) throw EDatabaseError("Database is already connected");
-    attachment_.reset(OpenAttachment(databaseName_, TConnectPurpose::Create));
+    Attach(TConnectPurpose::Create);
+}
+
+void TIBDatabase::DropDatabase() {
+    Firebird::IAttachment* attachment = Attachment();
+    EndStatements();
+    FbCall([&](Firebird::ThrowStatusWrapper* st) { attachment->dropDatabase(st); });
+    attachment_.Forget();
+}
+
+void TIBDatabase::Attach(TConnectPurpose purpose) {
+    attachment_.reset(OpenAttachment(databaseName_, purpose));
+    lost_ = false;
 }
 
 void TIBDatabase::Disconnect() {
+    lost_ = false;
     if (!Connected()) return;
-    for (TIBQuery* query : queries_) query->DropHandles();
-    for (TIBTransaction* transaction : transactions_) transaction->RollbackQuietly();
+    EndStatements();
     FbCall([&](Firebird::ThrowStatusWrapper* st) { attachment_->detach(st); });
     attachment_.Forget();
 }
 
-Firebird::IAttachment* TIBDatabase::Attachment() const {
+void TIBDatabase::EndStatements() noexcept {
+    for (TIBQuery* query : queries_) query->DropHandles();
+    for (TIBTransaction* transaction : transactions_) transaction->RollbackQuietly();
+}
+
+Firebird::IAttachment* TIBDatabase::Attachment() {
+    if (!attachment_ && lost_) Attach(TConnectPurpose::Attach);
     if (!attachment_) throw EDatabaseError("Database not connected");
     return attachment_.get();
+}
+
+EDatabaseError TIBDatabase::Examined(const EDatabaseError& error) {
+    if (!IsConnectionLost(error.ErrorCode()) || !attachment_) return error;
+    // Every handle on the dead connection is only released: a call on it would fail again.
+    for (TIBQuery* query : queries_) query->ConnectionGone();
+    for (TIBTransaction* transaction : transactions_) transaction->ConnectionGone();
+    attachment_.reset();
+    lost_ = true;
+    return ConnectionLost(databaseName_, error);
 }
 
 void TIBDatabase::Add(TIBTransaction* transaction) {

@@ -82,8 +82,9 @@ Firebird::ITransaction* TIBQuery::BeginStatement() {
 
 void TIBQuery::Prepare(Firebird::ITransaction* transaction) {
     if (statement_) return;
-    Firebird::IAttachment* attachment = Database().Attachment();
-    FbCall([&](Firebird::ThrowStatusWrapper* st) {
+    TIBDatabase& database = Database();
+    Firebird::IAttachment* attachment = database.Attachment();
+    database.Run([&](Firebird::ThrowStatusWrapper* st) {
         // Kept only once fully described, so a failure here leaves nothing half prepared.
         FbPtr<Firebird::IStatement> statement(
             attachment->prepare(st, transaction, 0, sql_.c_str(), kDialect,
@@ -99,7 +100,7 @@ void TIBQuery::Open() {
     Close();
     Firebird::ITransaction* transaction = BeginStatement();
     TParamMessage input(statement_.get(), params_);
-    FbCall([&](Firebird::ThrowStatusWrapper* st) {
+    Database().Run([&](Firebird::ThrowStatusWrapper* st) {
         FbPtr<Firebird::IMessageMetadata> output(statement_->getOutputMetadata(st));
         cursor_.reset(statement_->openCursor(st, transaction, input.Metadata(), input.Buffer(),
                                              output.get(), 0));
@@ -108,7 +109,7 @@ void TIBQuery::Open() {
 }
 
 void TIBQuery::Fetch() {
-    const int result = FbCall(
+    const int result = Database().Run(
         [&](Firebird::ThrowStatusWrapper* st) { return cursor_->fetchNext(st, row_.data()); });
     eof_ = result != Firebird::IStatus::RESULT_OK;
 }
@@ -129,13 +130,20 @@ void TIBQuery::ExecSQL() {
     Close();
     Firebird::ITransaction* transaction = BeginStatement();
     TParamMessage input(statement_.get(), params_);
-    FbCall([&](Firebird::ThrowStatusWrapper* st) {
+    Database().Run([&](Firebird::ThrowStatusWrapper* st) {
         statement_->execute(st, transaction, input.Metadata(), input.Buffer(), nullptr, nullptr);
     });
 }
 
 void TIBQuery::DropHandles() noexcept {
     Close();
+    statement_.reset();
+    columns_.clear();
+}
+
+void TIBQuery::ConnectionGone() noexcept {
+    eof_ = true;
+    cursor_.reset();
     statement_.reset();
     columns_.clear();
 }

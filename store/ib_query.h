@@ -63,6 +63,7 @@ class TIBQuery {
     void Prepare(Firebird::ITransaction* transaction);
     void Fetch();
     void DropHandles() noexcept;
+    void ConnectionGone() noexcept;  // releases the handles without calling the server
     void DatabaseGone() noexcept;
     void TransactionGone() noexcept;
     TIBDatabase& Database() const;

@@ -1,10 +1,17 @@
 #pragma once
 // The one transaction that every statement runs in.
 //
-// It has no parameters of its own, so the server's default kind applies. Reads start it when it
-// is not active (see TIBQuery::Open) and leave it active; a change commits it. Destroying it
-// while active rolls it back: the change steps commit right after each statement, so only
-// reads can be pending then.
+// Reads start it when it is not active (see TIBQuery::Open) and leave it active; a change
+// commits it. Destroying it while active rolls it back: the change steps commit right after each
+// statement, so only reads can be pending then.
+//
+// Several stations may share one database on a server, so it is read committed and does not
+// wait. The server's default kind (a snapshot that waits) would show a station the rows as they
+// were when its transaction began, so profiles and values that another station commits would
+// stay hidden until this station's next change; and a change to a row that another connection
+// is changing would block the main thread, and with it the window, until that one ends. Read
+// committed, every read sees what others have committed; without waiting, such a change is
+// refused at once with a lock conflict, and nothing of it is written.
 
 #include "store/fb_ptr.h"
 
@@ -36,6 +43,7 @@ class TIBTransaction {
     Firebird::ITransaction* Handle() const;  // throws EDatabaseError when not active
     TIBDatabase& Database() const;           // throws EDatabaseError when it is gone
     void RollbackQuietly() noexcept;
+    void ConnectionGone() noexcept;  // releases the handle without calling the server
     void DatabaseGone() noexcept;
 
     TIBDatabase* database_;

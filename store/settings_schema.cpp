@@ -1,7 +1,5 @@
 #include "store/settings_schema.h"
 
-#include <filesystem>
-
 #include "store/database_error.h"
 #include "store/ib_database.h"
 #include "store/ib_query.h"
@@ -107,11 +105,9 @@ void CreateSettingsDatabase(const std::string& path, const TNewDatabaseOptions& 
         // The file is ours: the engine made it a moment ago and refuses to make one over an
         // existing file. A half-filled database would only mislead the station.
         try {
-            database.Disconnect();
+            database.DropDatabase();
         } catch (...) {
         }
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
         throw;
     }
 }

@@ -29,4 +29,5 @@ struct TNewDatabaseOptions {
 
 // Creates the file (refused by the engine when it exists, which leaves it untouched) and fills
 // it. When filling fails, the half-made file is removed again. Throws EDatabaseError.
+// `path` is a database location (database_location.h): a local file or one on a server.
 void CreateSettingsDatabase(const std::string& path, const TNewDatabaseOptions& options);

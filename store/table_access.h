@@ -29,6 +29,7 @@ void ReadTable(TIBQuery& query, std::string_view sql, OnRow&& onRow) {
 // The change steps of every update, insert and delete: start the transaction when it is not
 // active, set the statement and its parameters, execute, commit. The caller's reload follows.
 // A statement the database refuses throws before the commit: nothing is committed, nothing is
-// changed, and the transaction stays active for the next change to commit.
+// changed, and the transaction stays active for the next change to commit. A row that another
+// connection is changing at this moment is refused at once, with a message that says so.
 void ChangeData(TIBTransaction& transaction, TIBQuery& query, std::string_view sql,
                 std::vector<std::string> params);

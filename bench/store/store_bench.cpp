@@ -3,6 +3,9 @@
 //   store_bench [RUNS]          builds a settings database with 1,000 profiles in a temporary
 //                               folder and prints the median times of the three ways below
 //   store_bench --read PATH     one start-up read in a fresh process (used by the above)
+//   store_bench --server [RUNS] the same start-up read in-process through a Firebird server on
+//                               loopback (started here, as the tests start theirs) next to
+//                               the embedded engine, each on its own copy of the data
 //
 // "in-process" attaches, reads all parameters and all profiles as start-up does, detaches;
 // "own process" is the same in a fresh process, the fair match for isql-fb's whole run.
@@ -27,6 +30,8 @@
 #include "store/settings_schema.h"
 #include "store/statements.h"
 #include "store/table_access.h"
+#include "support/firebird_server.h"
+#include "support/temp_folder.h"
 #include "text/numtext.h"
 
 extern char** environ;
@@ -145,11 +150,68 @@ int Compare(int runs) {
     return 0;
 }
 
+// Start-up's read through the server and through the embedded engine; then the two reads alone
+// on a connection already made, which is what a reload in the settings window costs.
+int CompareServer(int runs) {
+    FirebirdServer server;
+    server.UseAsClient();
+    TempFolder folder;
+    const std::string embedded = folder.File("MV.GDB");
+    const std::string remote = server.Location("MV.GDB");
+    TNewDatabaseOptions options;
+    options.Password = "bench";
+    for (const std::string& location : {embedded, remote}) {
+        CreateSettingsDatabase(location, options);
+        AddProfiles(location, kProfiles - static_cast<int>(SampleProfiles().size()));
+    }
+    const int expectedRows = static_cast<int>(ParameterDefaults().size()) + kProfiles;
+    Require(StartupRead(embedded) == expectedRows, "embedded read");
+    Require(StartupRead(remote) == expectedRows, "server read");
+
+    // Start-up first, with nothing else attached: the embedded engine starts and stops with
+    // each run as it does in a starting station, and the server opens the file each time.
+    std::vector<double> startEmbedded, startRemote;
+    for (int i = 0; i < runs; ++i) {  // interleaved, so drift hits both alike
+        startEmbedded.push_back(MillisecondsOf([&] { StartupRead(embedded); }));
+        startRemote.push_back(MillisecondsOf([&] { StartupRead(remote); }));
+    }
+
+    struct Held {
+        explicit Held(const std::string& location) {
+            database.SetDatabaseName(location);
+            database.Connect();
+        }
+        void Reads() {
+            ReadTable(query, kSelectParameters, [](TIBQuery& q) { q.Fields(1).AsString(); });
+            ReadTable(query, kSelectProfiles, [](TIBQuery& q) { q.Fields(1).AsFloat(); });
+        }
+        TIBDatabase database;
+        TIBTransaction transaction{database};
+        TIBQuery query{database, transaction};
+    } heldEmbedded(embedded), heldRemote(remote);
+
+    std::vector<double> readsEmbedded, readsRemote;
+    for (int i = 0; i < runs; ++i) {
+        readsEmbedded.push_back(MillisecondsOf([&] { heldEmbedded.Reads(); }));
+        readsRemote.push_back(MillisecondsOf([&] { heldRemote.Reads(); }));
+    }
+    std::printf("start-up read of %d parameters + %d profiles, median of %d runs\n",
+                static_cast<int>(ParameterDefaults().size()), kProfiles, runs);
+    std::printf("                                        embedded   server (loopback)\n");
+    std::printf("  attach, two reads, detach:          %8.2f ms   %8.2f ms\n",
+                Median(startEmbedded), Median(startRemote));
+    std::printf("  two reads on a held connection:     %8.2f ms   %8.2f ms\n",
+                Median(readsEmbedded), Median(readsRemote));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
         if (argc == 3 && std::string(argv[1]) == "--read") return StartupRead(argv[2]) > 0 ? 0 : 1;
+        if (argc >= 2 && std::string(argv[1]) == "--server")
+            return CompareServer(argc > 2 ? std::max(1, std::atoi(argv[2])) : 21);
         return Compare(argc > 1 ? std::max(1, std::atoi(argv[1])) : 21);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "store_bench: %s\n", e.what());

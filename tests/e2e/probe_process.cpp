@@ -54,10 +54,10 @@ bool ProbeProcess::ReadSome(int timeoutMs) {
     return true;
 }
 
-bool ProbeProcess::WaitForLine(const std::string& line, int timeoutMs) {
+bool ProbeProcess::WaitForLine(const std::string& line, int timeoutMs, size_t from) {
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + milliseconds(timeoutMs);
-    for (size_t seen = 0;;) {
+    for (size_t seen = from;;) {
         for (; seen < lines_.size(); ++seen)
             if (lines_[seen] == line) return true;
         const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
@@ -70,6 +70,12 @@ std::vector<std::string> ProbeProcess::Tagged(const std::string& prefix) const {
     for (const auto& l : lines_)
         if (l.rfind(prefix + "\t", 0) == 0) out.push_back(l.substr(prefix.size() + 1));
     return out;
+}
+
+void ProbeProcess::Send(const std::string& line) {
+    const std::string text = line + "\n";
+    if (write(toChild_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        throw std::runtime_error("cannot write to station_probe");
 }
 
 void ProbeProcess::Kill() {

@@ -14,12 +14,16 @@ class ProbeProcess {
     ProbeProcess(const ProbeProcess&) = delete;
     ProbeProcess& operator=(const ProbeProcess&) = delete;
 
-    // Reads output until a line equal to `line` or the deadline; false at the deadline or end.
-    bool WaitForLine(const std::string& line, int timeoutMs = 30000);
+    // Reads output until a line equal to `line` (from line number `from` on) or the deadline;
+    // false at the deadline or end.
+    bool WaitForLine(const std::string& line, int timeoutMs = 30000, size_t from = 0);
     // Every line read so far.
     const std::vector<std::string>& Lines() const { return lines_; }
     // The lines that begin with `prefix` + TAB, without that prefix.
     std::vector<std::string> Tagged(const std::string& prefix) const;
+
+    // Writes one line to its standard input.
+    void Send(const std::string& line);
 
     // Kills it at once, as a power cut or the task manager would.
     void Kill();

@@ -1,41 +1,18 @@
 // Attaching, credentials, and what happens to queries and transactions around the connection.
 #include <gmock/gmock.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <optional>
 
 #include "settings_db_fixture.h"
 #include "store/credentials.h"
 #include "store/database_error.h"
 #include "store/ib_database.h"
 #include "store/statements.h"
+#include "support/scoped_env.h"
 
 namespace {
 
 using ::testing::HasSubstr;
-
-// Sets (or unsets) an environment variable for the scope.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(Credentials, ComeFromTheClientVariablesWithTheStationDefaults) {
     {

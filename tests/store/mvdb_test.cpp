@@ -6,13 +6,14 @@
 #include <map>
 #include <sstream>
 
-#include "run_process.h"
 #include "store/ib_database.h"
 #include "store/ib_query.h"
 #include "store/ib_transaction.h"
 #include "store/settings_schema.h"
 #include "store/statements.h"
 #include "store/table_access.h"
+#include "support/firebird_server.h"
+#include "support/run_process.h"
 #include "support/temp_folder.h"
 #include "text/cp1251.h"
 #include "tools/mvdb/mvdb_command.h"
@@ -145,6 +146,23 @@ TEST(MvdbProgram, MakesADatabaseThatIsqlReads) {
     EXPECT_EQ(read.exitStatus, 0) << read.output;
     EXPECT_THAT(read.output, HasSubstr("QTY_IMPULS"));
     EXPECT_THAT(read.output, HasSubstr("Импост WDS 58 мм"));
+}
+
+TEST(MvdbProgram, MakesADatabaseOnAServerOnceAndNeverOverAnExistingOne) {
+    FirebirdServer server;
+    std::vector<std::string> environment = PlainEnvironment();
+    for (const std::string& variable : server.ClientEnvironment()) environment.push_back(variable);
+    const std::string location = server.Location("MV.GDB");
+    const ProcessResult made =
+        RunProcess({MVDB_PATH, "create", location, "--password", "pw"}, environment);
+    ASSERT_EQ(made.exitStatus, 0) << made.output;
+    EXPECT_THAT(server.Isql("MV.GDB", "select count(*) from goods;\n"), HasSubstr("5"));
+
+    const ProcessResult again =
+        RunProcess({MVDB_PATH, "create", location, "--password", "pw"}, environment);
+    EXPECT_EQ(again.exitStatus, 1);
+    EXPECT_THAT(again.output, HasSubstr("exists already"));
+    EXPECT_THAT(server.Isql("MV.GDB", "select count(*) from goods;\n"), HasSubstr("5"));
 }
 
 // Once root has made the engine's default lock folder (mode 0770), an ordinary user can attach

@@ -65,10 +65,10 @@ void StationTest::MakeDatabase(const std::map<std::string, std::string>& values)
     TNewDatabaseOptions options;
     options.ComPort = sim ? sim->device() : "COM1";
     options.Password = "Secret";
-    CreateSettingsDatabase(dir_.File("MV.GDB"), options);
+    CreateSettingsDatabase(DatabaseLocation(), options);
     if (values.empty()) return;
     TIBDatabase db;
-    db.SetDatabaseName(dir_.File("MV.GDB"));
+    db.SetDatabaseName(DatabaseLocation());
     db.Connect();
     TIBTransaction tr(db);
     TIBQuery q(db, tr);
@@ -80,6 +80,7 @@ void StationTest::StartStation() {
     ASSERT_NE(getcwd(old, sizeof old), nullptr);
     ASSERT_EQ(chdir(dir_.File(".").c_str()), 0);
     form = std::make_unique<TForm1>(&dialogs);
+    form->station.SetDatabaseLocation(databaseLocation_);
     form->FormCreate();
     ASSERT_EQ(chdir(old), 0);
 }
@@ -91,6 +92,10 @@ void StationTest::Serve(int ms) {
 void StationTest::ChooseProfile(int row) {
     form->ListBox1->setCurrentRow(row);
     emit form->ListBox1->itemClicked(form->ListBox1->item(row));
+}
+
+std::string StationTest::DatabaseLocation() const {
+    return databaseLocation_.empty() ? dir_.File("MV.GDB") : databaseLocation_;
 }
 
 int StationTest::ProfileCount() const {

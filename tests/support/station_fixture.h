@@ -51,8 +51,12 @@ class StationTest : public ::testing::Test {
     std::vector<LogLine> Line() const { return CommandsOnLine(dir_.File("line.log")); }
     TStation& Station() { return form->station; }
     int ProfileCount() const;
+    // Where the database is made and the station finds it.
+    std::string DatabaseLocation() const;
 
     TempFolder dir_;
+    // Empty for MV.GDB in dir_ through the embedded engine, else a location on a server.
+    std::string databaseLocation_;
     std::unique_ptr<CtlsimProcess> sim;
     ScriptedDialogs dialogs;
     std::unique_ptr<TForm1> form;

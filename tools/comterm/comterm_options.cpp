@@ -8,6 +8,7 @@
 const char* const kComtermUsage =
     "usage: comterm PORT [--baud N] [--start S] [--stop S]\n"
     "               [--ini FILE] [--section NAME] [--save-ini FILE]\n"
+    "       comterm --help | --version\n"
     "  Sends each line of standard input to PORT as one write, without the line end.\n"
     "  Prints each packet framed by the start and stop strings (default < and >) on a line\n"
     "  of its own, and line events (errors, CTS/DSR/RLSD, break, ring) on lines that start\n"

@@ -5,19 +5,23 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "text/program_info.h"
 #include "tools/comterm/com_terminal.h"
 #include "tools/comterm/comterm_options.h"
 #include "tools/comterm/stop_signals.h"
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (AnswerInfoOption(args, "comterm", kComtermUsage, std::cout)) return 0;
     ComtermOptions options;
     try {
-        options = ParseComtermOptions(std::vector<std::string>(argv + 1, argv + argc));
+        options = ParseComtermOptions(args);
     } catch (const std::invalid_argument& e) {
         std::fprintf(stderr, "comterm: %s\n%s", e.what(), kComtermUsage);
         return 2;

@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iostream>
 
 #include "controller_line.h"
 #include "options.h"
 #include "sim_loop.h"
+#include "text/program_info.h"
 
 namespace {
 
@@ -46,8 +48,10 @@ bool MakeLink(const std::string& target, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (AnswerInfoOption(args, "ctlsim", kUsage, std::cout)) return 0;
     std::string error;
-    auto options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    auto options = ParseOptions(args, error);
     if (!options) {
         std::fprintf(stderr, "ctlsim: %s\n%s", error.c_str(), kUsage);
         return 2;

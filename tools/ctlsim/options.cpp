@@ -5,7 +5,13 @@
 
 const char* const kUsage =
     "usage: ctlsim [--device PATH] [--link PATH] [--log FILE] [--id TEXT] [--homing-ms N]\n"
-    "              [--fault silent|garbage|malformed|drop]\n";
+    "              [--fault silent|garbage|malformed|drop]\n"
+    "       ctlsim --help | --version\n"
+    "  A stand-in for the machine's motion controller on a pseudo-terminal, whose path it\n"
+    "  prints (and links at PATH with --link), or on an existing terminal device with\n"
+    "  --device. --log FILE writes every command received with a millisecond time stamp; --id\n"
+    "  sets the reported ID; --homing-ms how long homing takes (default 1500); --fault makes\n"
+    "  the line misbehave. Ends on SIGINT, SIGTERM or SIGHUP.\n";
 
 namespace {
 

@@ -4,13 +4,24 @@
 #include <ostream>
 
 #include "store/database_error.h"
+#include "store/database_location.h"
 #include "store/settings_schema.h"
 #include "text/cp1251.h"
+#include "text/program_info.h"
 #include "tools/mvdb/settings_password.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: mvdb create PATH [--comport NAME] [--password TEXT]\n";
+constexpr const char* kUsage =
+    "usage: mvdb create LOCATION [--comport NAME] [--password TEXT]\n"
+    "       mvdb --help | --version\n"
+    "  Makes a new settings database for the station: both tables, every parameter with a\n"
+    "  working default, and a few sample profiles. Never overwrites an existing database.\n"
+    "  LOCATION is a local file (opened through the embedded engine, no server needed) or a\n"
+    "  file on a Firebird server: host:/path/MV.GDB, host/port:/path/MV.GDB or host:alias.\n"
+    "  --comport NAME   the controller's serial port (COM1..COMn, a name under /dev/ or a path)\n"
+    "  --password TEXT  the settings window's password (made up and printed when not given)\n"
+    "  The database user and password are ISC_USER and ISC_PASSWORD (a server checks them).\n";
 
 enum ExitStatus { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 
@@ -52,13 +63,17 @@ std::optional<TCreateCommand> ParseMvdbArguments(const std::vector<std::string>&
 }
 
 int RunMvdb(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (AnswerInfoOption(args, "mvdb", kUsage, out)) return kExitOk;
     const std::optional<TCreateCommand> command = ParseMvdbArguments(args);
     if (!command) {
         err << kUsage;
         return kExitUsage;
     }
+    // A file on a server is the server's to refuse when it exists.
     std::error_code ec;
-    const auto type = std::filesystem::symlink_status(command->Path, ec).type();
+    const auto type = ParseDatabaseLocation(command->Path).Remote()
+                          ? std::filesystem::file_type::not_found
+                          : std::filesystem::symlink_status(command->Path, ec).type();
     if (type != std::filesystem::file_type::not_found) {
         if (ec)
             err << "mvdb: cannot check " << command->Path << ": " << ec.message() << "\n";

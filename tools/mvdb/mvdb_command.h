@@ -1,5 +1,6 @@
 #pragma once
-// The mvdb command line: `mvdb create PATH [--comport NAME] [--password TEXT]`.
+// The mvdb command line: `mvdb create LOCATION [--comport NAME] [--password TEXT]`, `--help`,
+// `--version`.
 
 #include <iosfwd>
 #include <optional>

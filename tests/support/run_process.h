@@ -17,3 +17,6 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const std::vector<std::string>& environment,
                          std::optional<uid_t> asUser = std::nullopt);
+
+// In a child before exec: drops root for `uid`, with that user's group and no others.
+bool SwitchUser(uid_t uid);

@@ -1,5 +1,7 @@
-#include "run_process.h"
+#include "support/run_process.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +21,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
                            std::vector<std::string> environment, std::optional<uid_t> asUser) {
     dup2(out, STDOUT_FILENO);
     dup2(out, STDERR_FILENO);
-    if (asUser && (setgid(*asUser) != 0 || setuid(*asUser) != 0)) _exit(126);
+    if (asUser && !SwitchUser(*asUser)) _exit(126);
     std::vector<char*> args = Pointers(argv);
     std::vector<char*> env = Pointers(environment);
     execve(args[0], args.data(), env.data());
@@ -27,6 +29,12 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 }
 
 }  // namespace
+
+bool SwitchUser(uid_t uid) {
+    const passwd* entry = getpwuid(uid);
+    const gid_t gid = entry ? entry->pw_gid : static_cast<gid_t>(uid);
+    return setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0;
+}
 
 ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const std::vector<std::string>& environment, std::optional<uid_t> asUser) {
