@@ -40,6 +40,19 @@ bool WithoutHardware(const fs::path& classEntry) {
     return FirstLine(classEntry / "type") == "0";
 }
 
+// The driver that runs the device. Newer kernels put devices of the serial core's own bus
+// ("serial-base": a port under a controller) between the tty and the UART's device; the driver
+// named is the UART's.
+std::string DriverOf(fs::path device) {
+    std::error_code ec;
+    for (int up = 0; up < 4 && !device.empty(); ++up, device = device.parent_path()) {
+        const fs::path driver = fs::read_symlink(device / "driver", ec);
+        if (!ec && driver.string().find("/serial-base/") == std::string::npos)
+            return driver.filename().string();
+    }
+    return {};
+}
+
 // Walks up from the device to the USB device that holds it, if any.
 void ReadUsb(fs::path device, SerialDeviceInfo& info) {
     std::error_code ec;
@@ -69,9 +82,9 @@ std::vector<SerialDeviceInfo> ListSerialDevices(const std::string& sysRoot,
         SerialDeviceInfo info;
         info.path = "/dev/" + classEntry.filename().string();
         if (auto it = stable.find(info.path); it != stable.end()) info.stableName = it->second;
-        fs::path driver = fs::read_symlink(device / "driver", ec);
-        if (!ec) info.driver = driver.filename().string();
-        ReadUsb(fs::canonical(device, ec), info);
+        const fs::path real = fs::canonical(device, ec);
+        info.driver = DriverOf(real);
+        ReadUsb(real, info);
         devices.push_back(std::move(info));
     }
     std::sort(devices.begin(), devices.end(),

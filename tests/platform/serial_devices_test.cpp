@@ -25,7 +25,7 @@ void Tty(const fs::path& sys, const std::string& name, const fs::path& device,
     fs::create_directories(sys / "devices" / device);
     fs::create_directories(sys / "class/tty" / name);
     fs::create_directory_symlink(sys / "devices" / device, sys / "class/tty" / name / "device");
-    fs::create_directory_symlink(sys / "bus/drivers" / driver, sys / "devices" / device / "driver");
+    fs::create_directory_symlink(sys / "bus" / driver, sys / "devices" / device / "driver");
 }
 
 }  // namespace
@@ -34,15 +34,21 @@ TEST(SerialDevices, UsbAdaptersAndUartsWithTheirDriversIdsAndStableNames) {
     TempFolder root;
     const fs::path sys = root.Path() / "sys", dev = root.Path() / "dev";
     const fs::path usb = "pci0/usb1/1-2";
-    Tty(sys, "ttyUSB0", usb / "1-2:1.0/ttyUSB0", "ftdi_sio");
+    Tty(sys, "ttyUSB0", usb / "1-2:1.0/ttyUSB0", "usb-serial/drivers/ftdi_sio");
     Write(sys / "devices" / usb / "idVendor", "0403");
     Write(sys / "devices" / usb / "idProduct", "6001");
     Write(sys / "devices" / usb / "manufacturer", "FTDI");
     Write(sys / "devices" / usb / "product", "FT232R USB UART");
     Write(sys / "devices" / usb / "serial", "A1B2C3");
-    Tty(sys, "ttyS0", "platform/serial8250/tty/ttyS0", "serial8250");
+    // A newer kernel puts the serial core's port and controller between the tty and the UART.
+    const fs::path uart = "platform/serial8250", ctrl = uart / "serial8250:0";
+    Tty(sys, "ttyS0", ctrl / "serial8250:0.0", "serial-base/drivers/port");
+    fs::create_directory_symlink(sys / "bus/serial-base/drivers/ctrl",
+                                 sys / "devices" / ctrl / "driver");
+    fs::create_directory_symlink(sys / "bus/platform/drivers/serial8250",
+                                 sys / "devices" / uart / "driver");
     Write(sys / "class/tty/ttyS0/type", "4");
-    Tty(sys, "ttyS1", "platform/serial8250/tty/ttyS1", "serial8250");
+    Tty(sys, "ttyS1", "platform/serial8250/tty/ttyS1", "platform/drivers/serial8250");
     Write(sys / "class/tty/ttyS1/type", "0");        // registered, no UART behind it
     fs::create_directories(sys / "class/tty/tty0");  // a virtual terminal: no device
     fs::create_directories(dev / "serial/by-id");

@@ -8,6 +8,7 @@
 const char* const kComtermUsage =
     "usage: comterm PORT [--baud N] [--start S] [--stop S]\n"
     "               [--ini FILE] [--section NAME] [--save-ini FILE]\n"
+    "       comterm --list\n"
     "       comterm --help | --version\n"
     "  Sends each line of standard input to PORT as one write, without the line end.\n"
     "  Prints each packet framed by the start and stop strings (default < and >) on a line\n"
@@ -16,7 +17,10 @@ const char* const kComtermUsage =
     "  --ini loads the port settings from a section (default ComPort) of an INI file\n"
     "  before opening; PORT and --baud, when given, win over the file, and PORT may be\n"
     "  left out when the file names it. --save-ini writes the resulting settings to that\n"
-    "  section of a file, also when the port then fails to open.\n";
+    "  section of a file, also when the port then fails to open.\n"
+    "  --list shows the machine's serial devices: path, driver, USB ids, maker, product and\n"
+    "  serial number, and the stable name under /dev/serial/by-id that survives an adapter\n"
+    "  coming back under another number (the name to give the station as COMPORT).\n";
 
 namespace {
 
@@ -51,6 +55,8 @@ ComtermOptions ParseComtermOptions(const std::vector<std::string>& args) {
         if (std::string* text = TextOption(options, arg)) {
             if (i + 1 == args.size()) throw std::invalid_argument(arg + " needs a value");
             *text = args[++i];
+        } else if (arg == "--list") {
+            options.list = true;
         } else if (arg == "--baud") {
             if (i + 1 == args.size()) throw std::invalid_argument(arg + " needs a value");
             options.baud = ParseBaud(args[++i]);
@@ -62,6 +68,9 @@ ComtermOptions ParseComtermOptions(const std::vector<std::string>& args) {
             havePort = true;
         }
     }
-    if (!havePort && options.ini.empty()) throw std::invalid_argument("no port given");
+    if (options.list && (havePort || args.size() > 1))
+        throw std::invalid_argument("--list takes no other argument");
+    if (!options.list && !havePort && options.ini.empty())
+        throw std::invalid_argument("no port given");
     return options;
 }

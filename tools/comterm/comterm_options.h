@@ -1,6 +1,7 @@
 #pragma once
 // The command line of comterm:
 //   [PORT] [--baud N] [--start S] [--stop S] [--ini FILE] [--section NAME] [--save-ini FILE]
+//   --list
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,7 @@ struct ComtermOptions {
     std::string ini{};                // port settings loaded from here before opening
     std::string section = "ComPort";  // the section of both settings files
     std::string saveIni{};            // port settings written here before opening
+    bool list = false;                // list the serial devices instead of opening one
 };
 
 extern const char* const kComtermUsage;

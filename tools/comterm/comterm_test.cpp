@@ -17,11 +17,12 @@
 #include <vector>
 
 #include "platform/ini_file.h"
-#include "support/virtual_comm.h"
 #include "support/qt_app.h"
 #include "support/temp_folder.h"
+#include "support/virtual_comm.h"
 #include "tools/comterm/com_terminal.h"
 #include "tools/comterm/comterm_options.h"
+#include "tools/comterm/device_list.h"
 
 namespace {
 
@@ -209,9 +210,34 @@ TEST(Comterm, ParsesItsCommandLine) {
     EXPECT_EQ(set.start, "");
     EXPECT_EQ(set.stop, "\r\n");
 
-    const std::vector<std::vector<std::string>> bad = {
-        {}, {"COM1", "COM2"}, {"COM1", "--baud"}, {"COM1", "--baud", "0"}, {"COM1", "-x"}};
+    EXPECT_TRUE(ParseComtermOptions({"--list"}).list);
+
+    const std::vector<std::vector<std::string>> bad = {{},
+                                                       {"COM1", "COM2"},
+                                                       {"COM1", "--baud"},
+                                                       {"COM1", "--baud", "0"},
+                                                       {"COM1", "-x"},
+                                                       {"--list", "COM1"}};
     for (const auto& args : bad) EXPECT_THROW(ParseComtermOptions(args), std::invalid_argument);
+}
+
+TEST(Comterm, ListsSerialDevicesWithTheStableNameToStore) {
+    SerialDeviceInfo ftdi{.path = "/dev/ttyUSB0",
+                          .stableName = "/dev/serial/by-id/usb-FTDI_FT232R_A1B2-if00-port0",
+                          .driver = "ftdi_sio",
+                          .vendorId = "0403",
+                          .productId = "6001",
+                          .manufacturer = "FTDI",
+                          .product = "FT232R USB UART",
+                          .serialNumber = "A1B2"};
+    SerialDeviceInfo uart{.path = "/dev/ttyS0", .driver = "serial8250"};
+    EXPECT_EQ(FormatSerialDevices({uart, ftdi}),
+              "/dev/ttyS0    serial8250\n"
+              "/dev/ttyUSB0  ftdi_sio  0403:6001  FTDI  FT232R USB UART  serial A1B2\n"
+              "    /dev/serial/by-id/usb-FTDI_FT232R_A1B2-if00-port0\n");
+    EXPECT_EQ(FormatSerialDevices({}), "no serial devices found\n");
+    Comterm comterm({"--list"});
+    EXPECT_EQ(comterm.Finish(), 0) << "this machine's own devices, whatever they are";
 }
 
 TEST(Comterm, ParsesTheSettingsFileOptions) {

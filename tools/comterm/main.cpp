@@ -1,6 +1,7 @@
 // comterm: a console on a serial line through the station's own serial component.
 //   comterm PORT [--baud N] [--start S] [--stop S] [--ini FILE] [--section NAME]
 //           [--save-ini FILE]
+//   comterm --list
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -11,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/serial_devices.h"
 #include "text/program_info.h"
 #include "tools/comterm/com_terminal.h"
 #include "tools/comterm/comterm_options.h"
+#include "tools/comterm/device_list.h"
 #include "tools/comterm/stop_signals.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +28,10 @@ int main(int argc, char** argv) {
     } catch (const std::invalid_argument& e) {
         std::fprintf(stderr, "comterm: %s\n%s", e.what(), kComtermUsage);
         return 2;
+    }
+    if (options.list) {
+        std::cout << FormatSerialDevices(ListSerialDevices());
+        return 0;
     }
 
     QCoreApplication app(argc, argv);

@@ -19,7 +19,9 @@ constexpr const char* kUsage =
     "  working default, and a few sample profiles. Never overwrites an existing database.\n"
     "  LOCATION is a local file (opened through the embedded engine, no server needed) or a\n"
     "  file on a Firebird server: host:/path/MV.GDB, host/port:/path/MV.GDB or host:alias.\n"
-    "  --comport NAME   the controller's serial port (COM1..COMn, a name under /dev/ or a path)\n"
+    "  --comport NAME   the controller's serial port (COM1..COMn, a name under /dev/ or a path;\n"
+    "                   `comterm --list` shows this machine's serial devices and, for USB\n"
+    "                   adapters, the stable /dev/serial/by-id name that survives a replug)\n"
     "  --password TEXT  the settings window's password (made up and printed when not given)\n"
     "  The database user and password are ISC_USER and ISC_PASSWORD (a server checks them).\n";
 
