@@ -8,21 +8,14 @@
 #include <cstdio>
 
 #include "cpu_load.h"
-#include "drill_measures.h"
-#include "support/line_writes.h"
-#include "support/station_fixture.h"
+#include "line_drill.h"
 
 namespace {
 
-class LoadedLineTest : public StationTest {};
+class LoadedLineTest : public LineDrillTest {};
 
 TEST_F(LoadedLineTest, CommandsStayApartWhileEveryCoreIsBusy) {
-    StartSimulator();
-    MakeDatabase();
-    StartStation();
-    LineWrites writes(Station().ComPort);
-    form->SpeedButton6->click();
-    ASSERT_TRUE(WaitUntil([&] { return Station().stationState.HomeOk == 1; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(StartHomedStation());
     {
         CpuLoad load;
         const std::uint64_t end = NowMs() + static_cast<std::uint64_t>(DrillSeconds(10)) * 1000;
@@ -32,11 +25,7 @@ TEST_F(LoadedLineTest, CommandsStayApartWhileEveryCoreIsBusy) {
             Serve(300 + (n * 137) % 400);
         }
     }
-    // Everything written has reached the simulator's log once the line is quiet.
-    Station().InputSensor.stop();
-    Serve(300);
-
-    const LineFigures line = MeasureLine(writes.All(), Line());
+    const LineFigures line = QuietLineFigures();
     std::printf("loaded line: %s\n", Describe(line).c_str());
     for (const auto& c : dialogs.calls) ADD_FAILURE() << c.text.toStdString();
     EXPECT_GE(line.commands, 40u);

@@ -15,9 +15,7 @@
 #include <optional>
 
 #include "cpu_load.h"
-#include "drill_measures.h"
-#include "support/line_writes.h"
-#include "support/station_fixture.h"
+#include "line_drill.h"
 
 namespace {
 
@@ -32,15 +30,10 @@ int SoakLoadPerCore() {
     return text ? std::atoi(text) : 1;
 }
 
-class SoakTest : public StationTest {};
+class SoakTest : public LineDrillTest {};
 
 TEST_F(SoakTest, HourOfPollingAndPositioning) {
-    StartSimulator();
-    MakeDatabase();
-    StartStation();
-    LineWrites writes(Station().ComPort);
-    form->SpeedButton6->click();
-    ASSERT_TRUE(WaitUntil([&] { return Station().stationState.HomeOk == 1; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(StartHomedStation());
 
     std::optional<CpuLoad> load;
     if (SoakLoadPerCore() > 0) load.emplace(SoakLoadPerCore());
@@ -68,11 +61,7 @@ TEST_F(SoakTest, HourOfPollingAndPositioning) {
     const double cpuShare = (CpuSeconds() - warmCpu) / ((NowMs() - warmAt) / 1000.0);
     const int busy = load ? load->Processes() : 0;
     load.reset();
-    // Everything written has reached the simulator's log once the line is quiet.
-    Station().InputSensor.stop();
-    Serve(300);
-
-    const LineFigures line = MeasureLine(writes.All(), Line());
+    const LineFigures line = QuietLineFigures();
     std::printf("soak: %d min beside %d busy processes, %d positionings\n", SoakMinutes(), busy,
                 positionings);
     std::printf("soak: %s\n", Describe(line).c_str());
