@@ -62,10 +62,13 @@ test-tsan: deps
 	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^(serial_(thread|port)|platform)_tests$$'
 sanitize: test-asan test-tsan
 
-# make soak [SOAK_MINUTES=60]: an hour of polling and positioning against ctlsim.
+# make soak [SOAK_MINUTES=60] [SOAK_LOAD=1]: an hour of polling and positioning against ctlsim
+# beside SOAK_LOAD busy processes per core.
 SOAK_MINUTES ?= 60
+SOAK_LOAD ?= 1
 soak: build
-	@cd $(BUILD) && SOAK_MINUTES=$(SOAK_MINUTES) QT_QPA_PLATFORM=offscreen tests/e2e/station_soak
+	@cd $(BUILD) && SOAK_MINUTES=$(SOAK_MINUTES) SOAK_LOAD=$(SOAK_LOAD) QT_QPA_PLATFORM=offscreen \
+	  tests/e2e/station_soak
 
 clean:
 	rm -rf $(BUILD) build-fuzz build-asan build-tsan

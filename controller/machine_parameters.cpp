@@ -1,8 +1,10 @@
 #include "controller/machine_parameters.h"
 
 #include <array>
+#include <optional>
 #include <variant>
 
+#include "text/convert_error.h"
 #include "text/cp1251.h"
 #include "text/numtext.h"
 
@@ -64,6 +66,30 @@ void Store(MachineParameters& params, const FieldRef& field, std::string_view va
         field);
 }
 
+// The first entry of the table the key matches: blanks trimmed, upper case, exact comparison.
+const KeyField* FindKey(std::string_view key) {
+    const std::string upper = UpperCp1251(TrimBlanks(key));
+    for (const KeyField& kf : kKeyFields)
+        if (upper == kf.upperKey) return &kf;
+    return nullptr;
+}
+
+// The bounds of the working range are kept as text and read as whole millimetres at every
+// range check.
+bool IsRangeBound(const FieldRef& field) {
+    return field == FieldRef(&MachineParameters::MIN_L) ||
+           field == FieldRef(&MachineParameters::MAX_L);
+}
+
+// A bound as the range check reads it; nothing when it would fail there.
+std::optional<std::int32_t> WholeMm(std::string_view bound) {
+    try {
+        return ParseInt32(bound);
+    } catch (const EConvertError&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 void BeginParameterLoad(MachineParameters& params) {
@@ -73,18 +99,43 @@ void BeginParameterLoad(MachineParameters& params) {
 void ApplyParameterRow(MachineParameters& params, std::string_view key, std::string_view value,
                        ParameterLoad mode) {
     ++params.ParameterRowCount;
-    const std::string upper = UpperCp1251(TrimBlanks(key));
-    for (const KeyField& kf : kKeyFields) {
-        if (upper != kf.upperKey) continue;
-        const bool keepSpeed = mode == ParameterLoad::kKeepSpeedDefault &&
-                               kf.field == FieldRef(&MachineParameters::SpeedDefault);
-        if (!keepSpeed) Store(params, kf.field, value);
-        return;
-    }
+    const KeyField* kf = FindKey(key);
+    if (!kf) return;
+    const bool keepSpeed = mode == ParameterLoad::kKeepSpeedDefault &&
+                           kf->field == FieldRef(&MachineParameters::SpeedDefault);
+    if (!keepSpeed) Store(params, kf->field, value);
 }
 
 void LoadParameterRows(MachineParameters& params, std::span<const ParameterRow> rows,
                        ParameterLoad mode) {
     BeginParameterLoad(params);
     for (const ParameterRow& row : rows) ApplyParameterRow(params, row.key, row.value, mode);
+}
+
+bool IsParameterKey(std::string_view key, std::string_view upperName) {
+    const KeyField* kf = FindKey(key);
+    return kf && kf->upperKey == upperName;
+}
+
+bool IsNumericParameter(std::string_view key) {
+    const KeyField* kf = FindKey(key);
+    return kf && (!std::holds_alternative<std::string MachineParameters::*>(kf->field) ||
+                  IsRangeBound(kf->field));
+}
+
+void CheckParameterValue(const MachineParameters& current, std::string_view key,
+                         std::string_view value) {
+    const KeyField* kf = FindKey(key);
+    if (!kf) return;
+    MachineParameters after = current;
+    Store(after, kf->field, value);  // the load's own conversion, and its error
+    if (kf->field == FieldRef(&MachineParameters::QTY_IMPULS) && after.QTY_IMPULS == 0)
+        throw EParameterValue("QTY_IMPULS не может быть равен 0");
+    if (!IsRangeBound(kf->field)) return;
+    ParseInt32(value);  // as the range check reads it
+    const std::optional<std::int32_t> minL = WholeMm(after.MIN_L);
+    const std::optional<std::int32_t> maxL = WholeMm(after.MAX_L);
+    if (minL && maxL && *minL > *maxL)
+        throw EParameterValue("MIN_L (" + FormatInteger(*minL) + ") не может быть больше MAX_L (" +
+                              FormatInteger(*maxL) + ")");
 }

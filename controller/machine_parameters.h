@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -55,3 +56,27 @@ void ApplyParameterRow(MachineParameters& params, std::string_view key, std::str
 // wins). Throws at the first row whose value does not convert.
 void LoadParameterRows(MachineParameters& params, std::span<const ParameterRow> rows,
                        ParameterLoad mode);
+
+// Whether `key` names the parameter whose upper-case name is `upperName` ("PWD", "QTY_IMPULS"),
+// matched as the load matches keys.
+bool IsParameterKey(std::string_view key, std::string_view upperName);
+
+// Whether the station reads the value of `key` as a number: ZERO, the integer keys, and MIN_L
+// and MAX_L, which every range check reads as whole millimetres. Only such values take a point
+// for a typed comma; the others are stored as typed.
+bool IsNumericParameter(std::string_view key);
+
+// A value the station could read but cannot work with.
+class EParameterValue : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Checks a new value for `key` before it is stored, so that the reload and every later start-up
+// can read it. The value goes through the load's own conversion for the key and so fails with
+// the same EConvertError that would stop the load ("'abc' is not a valid integer value"); MIN_L
+// and MAX_L are read as the range check reads them. A QTY_IMPULS of 0, and a MIN_L above MAX_L
+// (the other bound taken from `current`, when it reads as a whole number), throw EParameterValue
+// with a message for the operator. A key the station keeps as text, or does not know, passes.
+void CheckParameterValue(const MachineParameters& current, std::string_view key,
+                         std::string_view value);

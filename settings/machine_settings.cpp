@@ -1,5 +1,6 @@
 #include "settings/machine_settings.h"
 
+#include "controller/machine_parameters.h"
 #include "settings/settings_text.h"
 #include "settings/settings_view.h"
 #include "settings/text_grid.h"
@@ -18,6 +19,7 @@ const QString kNewProfileName = QStringLiteral("Импост WDS 58 мм");
 const QString kNewProfileLength = QStringLiteral("7");
 const QString kEditProfileCaption = QStringLiteral("Редактирование профиля");
 const QString kLengthPrompt = QStringLiteral("Введите длину фрезеровки");
+const QString kNothingChanged = QStringLiteral("Ничего не меняем");
 
 // Numbers go into the database with a decimal point, whatever the operator typed.
 std::string WithPoints(const std::string& text) {
@@ -127,11 +129,14 @@ void TMachineSettings::EditParameter(int row) {
     if (!typed) return;
     std::string newValue = TypedText(*typed);
     if (newValue == value) {
-        dialogs_.InformationBox(QStringLiteral("Ничего не меняем"));
+        dialogs_.InformationBox(kNothingChanged);
         return;
     }
-    ChangeData(station_.IBTransaction1, station_.IBQuery1, kUpdateParameter,
-               {WithPoints(newValue), key});
+    // A password or a port name is stored as typed; only a number takes a point for a comma.
+    if (IsNumericParameter(key)) newValue = WithPoints(newValue);
+    // Nothing is written that the reload, and every later start-up, could not read.
+    CheckParameterValue(station_.machineParameters, key, newValue);
+    ChangeData(station_.IBTransaction1, station_.IBQuery1, kUpdateParameter, {newValue, key});
     SpeedUpdateClick();
 }
 
@@ -167,17 +172,27 @@ void TMachineSettings::N2Click() {
 void TMachineSettings::EditProfile(int row) {
     const TTextGrid& grid = view_.ProfileGrid();
     std::string id = grid.Cell(0, row);
-    QString shownName = FromCp1251(grid.Cell(1, row));
-    QString shownLength = FromCp1251(grid.Cell(2, row));
-    std::optional<QString> name =
-        AskNonEmpty(kEditProfileCaption, QStringLiteral("Измените название профиля"), shownName);
+    std::string shownName = grid.Cell(1, row);
+    std::string shownLength = grid.Cell(2, row);
+    std::optional<QString> name = AskNonEmpty(
+        kEditProfileCaption, QStringLiteral("Измените название профиля"), FromCp1251(shownName));
     if (!name) return;
     std::string nameText = TypedText(*name);
-    std::optional<QString> length = AskNonEmpty(kEditProfileCaption, kLengthPrompt, shownLength);
+    std::optional<QString> length =
+        AskNonEmpty(kEditProfileCaption, kLengthPrompt, FromCp1251(shownLength));
     if (!length) return;
     std::string lengthText = TypedText(*length);
-    ChangeData(station_.IBTransaction1, station_.IBQuery1, kUpdateProfile,
-               {nameText, WithPoints(lengthText), id});
+    // The grid shows the length to a tenth only: a length left as shown keeps the stored one to
+    // its full precision, and an edit that changes nothing leaves the row as it is.
+    if (lengthText != shownLength) {
+        ChangeData(station_.IBTransaction1, station_.IBQuery1, kUpdateProfile,
+                   {nameText, WithPoints(lengthText), id});
+    } else if (nameText != shownName) {
+        ChangeData(station_.IBTransaction1, station_.IBQuery1, kRenameProfile, {nameText, id});
+    } else {
+        dialogs_.InformationBox(kNothingChanged);
+        return;
+    }
     Speed_GoodsClick();
 }
 

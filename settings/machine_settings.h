@@ -7,6 +7,12 @@
 // Every change goes through the store's change steps with the typed values as statement
 // parameters. A change the database refuses is shown in the standard error box; nothing is
 // committed and neither the grids nor the operator's list are reloaded.
+//
+// What the operator types is checked the way it will be read before it is written: a parameter
+// value that the reload and start-up could not read is refused with the conversion's message;
+// only values read as numbers take a point for a comma, text values (the password among them)
+// are stored as typed; and an edit that leaves a profile's length as the grid shows it keeps the
+// stored length, so a cancelled edit changes nothing.
 
 #include <QString>
 #include <optional>

@@ -2,9 +2,9 @@
 
 #include <QList>
 
+#include "controller/machine_parameters.h"
 #include "text/cp1251.h"
 #include "text/numtext.h"
-#include "text/trim.h"
 
 std::string ProfileGridLength(long double displacement) {
     long double whole = TruncTowardZero(displacement);
@@ -13,7 +13,7 @@ std::string ProfileGridLength(long double displacement) {
 }
 
 bool IsPasswordKey(std::string_view kods) {
-    return UpperCp1251(Trim(kods)) == "PWD";
+    return IsParameterKey(kods, "PWD");
 }
 
 namespace {

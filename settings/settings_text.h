@@ -10,8 +10,7 @@
 // a tenth (ties to even), in the general number format. 12.25 shows as 12,2 and 12.96 as 13.
 std::string ProfileGridLength(long double displacement);
 
-// Whether a stored key names the settings password: blanks around it and its case do not count,
-// as when the parameters are loaded.
+// Whether a stored key names the settings password, matched as the parameter load matches keys.
 bool IsPasswordKey(std::string_view kods);
 
 // Text the operator typed, as Windows-1251. Throws ETextEncoding with a message naming the first

@@ -1,26 +1,31 @@
 #include "station/com_port_controller.h"
 
-#include "controller/pause.h"
-#include "platform/tick.h"
+#include <cstdint>
 
-std::uint32_t TComPortController::SinceLastWrite() const {
-    return wrote_ ? GetTickCount() - lastWrite_ : kCommandGap;
+#include "controller/pause.h"
+
+TComPortController::Clock::duration TComPortController::QuietLeft() const {
+    if (!lastWrite_) return Clock::duration::zero();
+    return *lastWrite_ + kCommandGap - Clock::now();
 }
 
 void TComPortController::Written() {
-    wrote_ = true;
-    lastWrite_ = GetTickCount();
+    lastWrite_ = Clock::now();
 }
 
 void TComPortController::WriteText(const std::string& text) {
-    std::uint32_t quiet = SinceLastWrite();
-    if (quiet < kCommandGap) Pause(kCommandGap - quiet);
+    // Pause counts whole ticks of the millisecond counter and may end a fraction of a
+    // millisecond short of the gap: what is left is waited for again.
+    for (Clock::duration left = QuietLeft(); left > Clock::duration::zero(); left = QuietLeft()) {
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left);
+        Pause(static_cast<std::uint32_t>(ms.count()));
+    }
     port_.WriteText(text);
     Written();
 }
 
 bool TComPortController::WriteTextIfQuiet(const std::string& text) {
-    if (SinceLastWrite() < kCommandGap) return false;
+    if (QuietLeft() > Clock::duration::zero()) return false;
     port_.WriteText(text);
     Written();
     return true;

@@ -4,16 +4,19 @@
 // Commands carry no terminator, so the controller tells them apart only by the silence between
 // them. Sequences leave 100 ms after each command; the status poll and a positioning command
 // chosen right after a poll could still come too close. So every command waits until the line
-// has been quiet for kCommandGap, and the poll skips a tick that would come too close.
+// has been quiet for kCommandGap, and the poll skips a tick that would come too close. The
+// silence runs from the end of one write to the start of the next and is measured on the steady
+// clock, finer than the millisecond tick, so no rounding can shorten it.
 
-#include <cstdint>
+#include <chrono>
+#include <optional>
 
 #include "controller/controller_port.h"
 #include "serial/com_port.h"
 
 class TComPortController : public TControllerPort {
   public:
-    static constexpr std::uint32_t kCommandGap = 50;  // ms of silence between two commands
+    static constexpr std::chrono::milliseconds kCommandGap{50};  // silence between two commands
 
     explicit TComPortController(TCustomComPort& port) : port_(port) {}
 
@@ -26,10 +29,11 @@ class TComPortController : public TControllerPort {
     bool WriteTextIfQuiet(const std::string& text);
 
   private:
-    std::uint32_t SinceLastWrite() const;
+    using Clock = std::chrono::steady_clock;
+    // How much longer the line has to stay quiet; zero or less once a command may go.
+    Clock::duration QuietLeft() const;
     void Written();
 
     TCustomComPort& port_;
-    bool wrote_ = false;
-    std::uint32_t lastWrite_ = 0;
+    std::optional<Clock::time_point> lastWrite_;
 };

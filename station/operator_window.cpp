@@ -183,7 +183,7 @@ void TForm1::AddProfileLine(const std::string& line) {
     ListBox1->addItem(FromCp1251(line));
 }
 int TForm1::SelectedProfile() const {
-    return ListBox1->currentRow();
+    return ListBox1->SelectedRow();
 }
 
 void TForm1::SetBusy(bool busy) {

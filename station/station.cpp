@@ -86,7 +86,14 @@ void TStation::SetUpComponents() {
     ComDataPacket1.SetComPort(&ComPort);
 
     InputSensor.setInterval(kPollMs);
-    QObject::connect(&InputSensor, &QTimer::timeout, [this] { InputSensorTimer(); });
+    // Every 100 ms to the millisecond: a coarse timer may fire up to 5% early.
+    InputSensor.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&InputSensor, &QTimer::timeout, [this] {
+        InputSensorTimer();
+        // The next tick comes a whole interval after this one, however late this one came: a
+        // timer that kept to its old schedule would follow a late tick closely with the next.
+        if (InputSensor.isActive()) InputSensor.start();
+    });
     InputSensor.start();
 }
 

@@ -31,5 +31,9 @@ inline constexpr std::string_view kInsertProfile =
 inline constexpr std::string_view kUpdateProfile =
     "update goods g set g.name = ?, g.displacement = ? where g.goodsid = ?;";
 
+// Parameters: name, id. A profile renamed with its length left as shown keeps its stored length.
+inline constexpr std::string_view kRenameProfile =
+    "update goods g set g.name = ? where g.goodsid = ?;";
+
 // Parameter: id.
 inline constexpr std::string_view kDeleteProfile = "delete from goods g where g.goodsid = ?;";

@@ -120,6 +120,63 @@ TEST(MachineParameters, ReloadKeepsTheStartupSpeedDefault) {
     EXPECT_EQ(p.ParameterRowCount, 2);
 }
 
+TEST(MachineParameters, NumericKeysAreTheNumbersAndTheRangeBounds) {
+    for (const char* key : {"ZERO", " min_l ", "MAX_L", "QTY_IMPULS", "delta", "ACC_BAL"})
+        EXPECT_TRUE(IsNumericParameter(key)) << key;
+    for (const char* key :
+         {"PWD", "COMPORT", "SpeedZero", "SpeedDefault", "ENC_TYPE", "FOO", "ZER O"})
+        EXPECT_FALSE(IsNumericParameter(key)) << key;
+    EXPECT_TRUE(IsParameterKey("  pwd ", "PWD"));
+    EXPECT_FALSE(IsParameterKey("PWD2", "PWD"));
+}
+
+struct CheckCase {
+    const char* key;
+    const char* value;
+    const char* refusal;  // nullptr: accepted
+};
+
+// What start-up could not read, or the station could not work with, is refused with the load's
+// own message or one of its own; text keys and unknown keys pass whatever they hold.
+TEST(MachineParameters, ANewValueIsCheckedAsTheStationWillReadIt) {
+    const MachineParameters current =
+        Load({{"MIN_L", "10"}, {"MAX_L", "3000"}, {"QTY_IMPULS", "4000"}});
+    const CheckCase cases[] = {
+        {"QTY_IMPULS", "8000", nullptr},
+        {" qty_impuls ", "abc", "'abc' is not a valid integer value"},
+        {"QTY_IMPULS", "0", "QTY_IMPULS не может быть равен 0"},
+        {"QTY_IMPULS", "-0", "QTY_IMPULS не может быть равен 0"},
+        {"QTY_IMPULS", "99999999999", "'99999999999' is not a valid integer value"},
+        {"delta", "", "'' is not a valid integer value"},
+        {"ZERO", "12.5", nullptr},
+        {"ZERO", "1.2.3", "'1,2,3' is not a valid floating point value"},
+        {"MIN_L", "1.5", "'1.5' is not a valid integer value"},
+        {"MAX_L", "3000mm", "'3000mm' is not a valid integer value"},
+        {"MIN_L", "3000", nullptr},  // both bounds are inside the range
+        {"MIN_L", "3001", "MIN_L (3001) не может быть больше MAX_L (3000)"},
+        {"max_l", "9", "MIN_L (10) не может быть больше MAX_L (9)"},
+        {"MAX_L", "-5", "MIN_L (10) не может быть больше MAX_L (-5)"},
+        {"PWD", "new,pass", nullptr},
+        {"COMPORT", "", nullptr},
+        {"SpeedZero", "fast", nullptr},
+        {"FOO", "abc", nullptr},
+        {"ZER O", "abc", nullptr},  // a key the load does not match is not read
+    };
+    for (const CheckCase& c : cases) {
+        try {
+            CheckParameterValue(current, c.key, c.value);
+            EXPECT_EQ(c.refusal, nullptr) << c.key << " = " << c.value;
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), c.refusal ? c.refusal : "(accepted)")
+                << c.key << " = " << c.value;
+        }
+    }
+    // A bound that does not read as a whole number gives nothing to compare with.
+    MachineParameters broken = current;
+    broken.MAX_L = "abc";
+    EXPECT_NO_THROW(CheckParameterValue(broken, "MIN_L", "5000"));
+}
+
 TEST(MachineParameters, AbsentKeysKeepZeroOrEmpty) {
     const MachineParameters p = Load({{"PWD", "x"}});
     EXPECT_EQ(p.QTY_IMPULS, 0);

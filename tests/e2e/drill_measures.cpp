@@ -3,9 +3,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -47,4 +50,42 @@ int DrillSeconds(int fallback) {
 std::uint64_t NowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+LineFigures MeasureLine(const std::vector<LineWrite>& writes, const std::vector<LogLine>& log) {
+    LineFigures f;
+    f.commands = writes.size();
+    f.closestMs = ClosestGapMs(writes);
+    f.closestPollsMs = ClosestGapMs(writes, /*pollsOnly=*/true);
+    if (log.size() < writes.size()) return f;
+    const size_t from = log.size() - writes.size();
+    f.sameCommands =
+        std::equal(writes.begin(), writes.end(), log.begin() + from,
+                   [](const LineWrite& w, const LogLine& l) { return w.text == l.text; });
+    if (!f.sameCommands) return f;
+    // The two clocks have different origins: the lag is taken against the quickest command.
+    double quickest = std::numeric_limits<double>::infinity(), slowest = -quickest;
+    f.closestAtSimulatorMs = std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < writes.size(); ++i) {
+        const double offset = static_cast<double>(log[from + i].ms) - writes[i].ms;
+        quickest = std::min(quickest, offset);
+        slowest = std::max(slowest, offset);
+        if (i > 0)
+            f.closestAtSimulatorMs =
+                std::min(f.closestAtSimulatorMs,
+                         static_cast<double>(log[from + i].ms - log[from + i - 1].ms));
+    }
+    f.simulatorLagMs = writes.empty() ? 0 : slowest - quickest;
+    return f;
+}
+
+std::string Describe(const LineFigures& line) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "%zu commands written, closest %.1f ms, polls closest %.1f ms; at the simulator "
+                  "%s, closest %.0f ms, stamped up to %.0f ms late",
+                  line.commands, line.closestMs, line.closestPollsMs,
+                  line.sameCommands ? "the same commands" : "OTHER COMMANDS",
+                  line.closestAtSimulatorMs, line.simulatorLagMs);
+    return text;
 }

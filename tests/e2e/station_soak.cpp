@@ -1,23 +1,23 @@
 // The soak: the station polls ctlsim every 100 ms for SOAK_MINUTES (default 60) with a
-// positioning every few seconds. Run by `make soak`, never by `make test`.
+// positioning every few seconds, while busy processes keep every core loaded (SOAK_LOAD per
+// core, default 1; 0 for a quiet machine). Run by `make soak`, never by `make test`.
 //
 // Passes when no error was shown, resident memory grew by less than 1 MiB after the warm-up,
-// the CPU share stayed low, and every two commands on the line stood well apart in ctlsim's log.
+// the CPU share stayed low, and every two commands the station wrote stood at least the command
+// gap apart on the line (two polls a whole interval), with ctlsim's log holding the same
+// commands.
 
 #include <gtest/gtest.h>
 
 #include <QListWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
-#include "drill_measures.h"
-#include "support/station_fixture.h"
+#include "cpu_load.h"
+#include "line_drill.h"
 
 namespace {
-
-// Commands closer than this on the line could run into each other at the controller, which
-// only sees the pauses between them.
-constexpr std::uint64_t kWellSpacedMs = 30;
 
 int SoakMinutes() {
     const char* text = std::getenv("SOAK_MINUTES");
@@ -25,15 +25,18 @@ int SoakMinutes() {
     return value > 0 ? value : 60;
 }
 
-class SoakTest : public StationTest {};
+int SoakLoadPerCore() {
+    const char* text = std::getenv("SOAK_LOAD");
+    return text ? std::atoi(text) : 1;
+}
+
+class SoakTest : public LineDrillTest {};
 
 TEST_F(SoakTest, HourOfPollingAndPositioning) {
-    StartSimulator();
-    MakeDatabase();
-    StartStation();
-    form->SpeedButton6->click();
-    ASSERT_TRUE(WaitUntil([&] { return Station().stationState.HomeOk == 1; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(StartHomedStation());
 
+    std::optional<CpuLoad> load;
+    if (SoakLoadPerCore() > 0) load.emplace(SoakLoadPerCore());
     const std::uint64_t length = static_cast<std::uint64_t>(SoakMinutes()) * 60000;
     const std::uint64_t start = NowMs();
     const std::uint64_t warmUpEnd = start + std::min<std::uint64_t>(60000, length / 10);
@@ -56,23 +59,12 @@ TEST_F(SoakTest, HourOfPollingAndPositioning) {
     }
     const std::int64_t grownKiB = ResidentKiB() - warmKiB;
     const double cpuShare = (CpuSeconds() - warmCpu) / ((NowMs() - warmAt) / 1000.0);
-
-    const std::vector<LogLine> line = Line();
-    std::uint64_t closest = UINT64_MAX;
-    size_t crowded = 0;
-    for (size_t i = 1; i < line.size(); ++i) {
-        const std::uint64_t gap = line[i].ms - line[i - 1].ms;
-        closest = std::min(closest, gap);
-        if (gap >= kWellSpacedMs) continue;
-        if (++crowded <= 5)
-            std::printf("soak: crowded: %s then %s after %llu ms\n", line[i - 1].text.c_str(),
-                        line[i].text.c_str(), static_cast<unsigned long long>(gap));
-    }
-    std::printf(
-        "soak: %d min, %d positionings, %zu commands on the line, closest %llu ms, "
-        "%zu closer than %llu ms\n",
-        SoakMinutes(), positionings, line.size(), static_cast<unsigned long long>(closest), crowded,
-        static_cast<unsigned long long>(kWellSpacedMs));
+    const int busy = load ? load->Processes() : 0;
+    load.reset();
+    const LineFigures line = QuietLineFigures();
+    std::printf("soak: %d min beside %d busy processes, %d positionings\n", SoakMinutes(), busy,
+                positionings);
+    std::printf("soak: %s\n", Describe(line).c_str());
     std::printf(
         "soak: resident %lld KiB after warm-up, %+lld KiB at the end, peak %lld KiB; "
         "CPU %.2f%% of one core\n",
@@ -81,8 +73,10 @@ TEST_F(SoakTest, HourOfPollingAndPositioning) {
 
     EXPECT_LT(grownKiB, 1024);
     EXPECT_LT(cpuShare, 0.10);
-    EXPECT_EQ(crowded, 0u);
-    EXPECT_GE(line.size(), static_cast<size_t>(SoakMinutes()) * 60 * 8);
+    EXPECT_GE(line.closestMs, 50.0);
+    EXPECT_GE(line.closestPollsMs, 100.0);
+    EXPECT_TRUE(line.sameCommands);
+    EXPECT_GE(line.commands, static_cast<size_t>(SoakMinutes()) * 60 * 8);
 }
 
 }  // namespace

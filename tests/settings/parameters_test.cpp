@@ -8,6 +8,8 @@
 #include <QTest>
 
 #include "settings_fixture.h"
+#include "store/statements.h"
+#include "store/table_access.h"
 
 namespace {
 
@@ -90,59 +92,94 @@ TEST_F(ParametersTest, AnEmptyValueCannotBeConfirmedEmptyButCancelLeavesIt) {
     EXPECT_EQ(Station().machineParameters.ENC_TYPE, "2");
 }
 
-struct CommaCase {
+struct TypedCase {
     const char* key;
     const char* typed;
     const char* stored;
 };
 
-TEST_F(ParametersTest, CommasAreStoredAsPointsWhateverTheParameter) {
-    const CommaCase cases[] = {
+TEST_F(ParametersTest, CommasBecomePointsInNumbersOnly) {
+    const TypedCase cases[] = {
         {"ZERO", "12,5", "12.5"},  // the grid shows 12.5: the texts differ, so it is written
-        {"COMPORT", "a,b,c", "a.b.c"},
-        {"EncDis", "1,0", "1.0"},
+        {"COMPORT", "a,b,c", "a,b,c"},
+        {"EncDis", "1,0", "1,0"},
     };
     for (const auto& c : cases) {
         Station().machineParameters.QTY_IMPULS = 1;
         Edit(c.key, {QString::fromUtf8(c.typed)});
         EXPECT_TRUE(dialogs.Of(DialogCall::kInformation).empty()) << c.key;
+        EXPECT_TRUE(Errors().empty()) << c.key;
         EXPECT_EQ(StoredValue(c.key), c.stored) << c.key;
         EXPECT_EQ(ParameterValue(c.key), c.stored) << c.key;
         EXPECT_EQ(Station().machineParameters.QTY_IMPULS, 4000) << c.key << ": no reload";
     }
     EXPECT_EQ(Station().machineParameters.ZERO, 12.5L);
+    EXPECT_EQ(Station().machineParameters.EncDis, "1,0");
 }
 
-TEST_F(ParametersTest, ThePasswordIsEditedMaskedAndAskedForAtTheNextOpening) {
+TEST_F(ParametersTest, ThePasswordIsEditedMaskedStoredAsTypedAndAskedForAtTheNextOpening) {
     Edit("PWD", {QStringLiteral("new,pass")});
     ASSERT_EQ(Queries().size(), 1u);
     EXPECT_TRUE(Queries()[0].masked);
     EXPECT_EQ(Queries()[0].initial, "Secret");
-    EXPECT_EQ(StoredValue("PWD"), "new.pass");
+    EXPECT_EQ(StoredValue("PWD"), "new,pass");
     EXPECT_EQ(ParameterValue("PWD"), "******");
 
     window->close();
-    dialogs.answers = {QStringLiteral("Secret")};
-    form->SpeedButton5->click();
-    EXPECT_FALSE(window->isVisible());
-    dialogs.answers = {QStringLiteral("new.pass")};
+    for (const char* typed : {"Secret", "new.pass"}) {
+        dialogs.answers = {QString::fromUtf8(typed)};
+        form->SpeedButton5->click();
+        EXPECT_FALSE(window->isVisible()) << typed;
+    }
+    dialogs.answers = {QStringLiteral("new,pass")};
     form->SpeedButton5->click();
     EXPECT_TRUE(window->isVisible());
 }
 
-TEST_F(ParametersTest, AValueTheStationCannotReadStopsTheReloadAndLeavesTheGrid) {
-    Edit("QTY_IMPULS", {QStringLiteral("abc")});
+struct RefusalCase {
+    const char* key;
+    const char* typed;
+    const char* message;
+};
+
+TEST_F(ParametersTest, AValueTheStationCouldNotReadIsRefusedAndNothingIsWritten) {
+    const RefusalCase cases[] = {
+        {"QTY_IMPULS", "abc", "'abc' is not a valid integer value."},
+        {"MIN_L", "1,5", "'1.5' is not a valid integer value."},
+        {"ZERO", "12,5x", "'12,5x' is not a valid floating point value."},
+        {"QTY_IMPULS", "0", "QTY_IMPULS не может быть равен 0."},
+        {"MIN_L", "3500", "MIN_L (3500) не может быть больше MAX_L (3000)"},
+    };
+    for (const auto& c : cases) {
+        const std::string stored = StoredValue(c.key);
+        const QString shown = ParameterValue(c.key);
+        // The reload would put the stored scale back: an untouched wrong value shows none ran.
+        Station().machineParameters.QTY_IMPULS = 1;
+        Edit(c.key, {QString::fromUtf8(c.typed)});
+        ASSERT_EQ(Errors().size(), 1u) << c.key << " = " << c.typed;
+        EXPECT_EQ(Errors()[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(StoredValue(c.key), stored) << c.key << " = " << c.typed;
+        EXPECT_EQ(ParameterValue(c.key), shown) << c.key << " = " << c.typed;
+        EXPECT_EQ(Station().machineParameters.QTY_IMPULS, 1) << c.key << " = " << c.typed;
+    }
+}
+
+TEST_F(ParametersTest, AValueStoredByAnotherClientStillStopsTheReloadAndLeavesTheGrid) {
+    ChangeData(Station().IBTransaction1, Station().IBQuery1, kUpdateParameter,
+               {"abc", "QTY_IMPULS"});
+    Edit("MAX_L", {QStringLiteral("2500")});
     ASSERT_EQ(Errors().size(), 1u);
     EXPECT_EQ(Errors()[0].text, "'abc' is not a valid integer value.");
-    // The change itself is committed; the load stopped at that row.
-    EXPECT_EQ(StoredValue("QTY_IMPULS"), "abc");
+    // The change itself is committed; the load stopped at the other row.
+    EXPECT_EQ(StoredValue("MAX_L"), "2500");
     EXPECT_EQ(Station().machineParameters.QTY_IMPULS, 4000);
     EXPECT_LT(Station().machineParameters.ParameterRowCount, 17);
-    EXPECT_EQ(ParameterValue("QTY_IMPULS"), "4000");
+    EXPECT_EQ(ParameterValue("MAX_L"), "3000");
 
     Edit("QTY_IMPULS", {QStringLiteral("5000")});
     EXPECT_TRUE(Errors().empty());
     EXPECT_EQ(Station().machineParameters.QTY_IMPULS, 5000);
+    EXPECT_EQ(Station().machineParameters.MAX_L, "2500");
     EXPECT_EQ(Station().machineParameters.ParameterRowCount, 17);
 }
 

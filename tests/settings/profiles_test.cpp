@@ -112,22 +112,52 @@ TEST_F(ProfilesTest, TheOperatorListFollowsEachNewProfileInItsLayout) {
     }
 }
 
-TEST_F(ProfilesTest, EditingWithEveryDialogCancelledRewritesTheShownValues) {
+struct EditCase {
+    std::vector<std::optional<QString>> answers;
+    const char* storedName;
+    const char* storedLength;
+    const char* shownLength;
+    bool nothingChanged;
+};
+
+TEST_F(ProfilesTest, AnEditKeepsTheStoredLengthUnlessTheLengthIsChanged) {
     int row = ProfileRow(QStringLiteral("Импост KBE 70 мм"));  // 12.25, shown 12,2
     ASSERT_GT(row, 0);
     std::string id = window->StringGrid2->Cell(0, row);
-    EditRow(row, {});
-    auto queries = Queries();
-    ASSERT_EQ(queries.size(), 2u);
-    EXPECT_EQ(queries[0].caption, kEditCaption);
-    EXPECT_EQ(queries[0].text, QStringLiteral("Измените название профиля"));
-    EXPECT_EQ(queries[0].initial, QStringLiteral("Импост KBE 70 мм"));
-    EXPECT_EQ(queries[1].caption, kEditCaption);
-    EXPECT_EQ(queries[1].text, QStringLiteral("Введите длину фрезеровки"));
-    EXPECT_EQ(queries[1].initial, "12,2");
-    auto stored = Select("select g.name, g.displacement from goods g where g.goodsid = ?", {id});
-    ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0], (std::vector<std::string>{"Импост KBE 70 мм", "12,2"}));
+    const EditCase cases[] = {
+        // Every dialog cancelled, or the shown texts confirmed: the row stays as stored.
+        {{}, "Импост KBE 70 мм", "12,25", "12,2", true},
+        {{QStringLiteral("Импост KBE 70 мм"), QStringLiteral("12,2")},
+         "Импост KBE 70 мм",
+         "12,25",
+         "12,2",
+         true},
+        // A new name alone keeps the length to its full precision.
+        {{QStringLiteral("KBE 70"), std::nullopt}, "KBE 70", "12,25", "12,2", false},
+        {{std::nullopt, QStringLiteral("12,3")}, "KBE 70", "12,3", "12,3", false},
+    };
+    for (const auto& c : cases) {
+        EditRow(row, c.answers);
+        auto queries = Queries();
+        ASSERT_EQ(queries.size(), 2u);
+        EXPECT_EQ(queries[0].caption, kEditCaption);
+        EXPECT_EQ(queries[0].text, QStringLiteral("Измените название профиля"));
+        EXPECT_EQ(queries[1].caption, kEditCaption);
+        EXPECT_EQ(queries[1].text, QStringLiteral("Введите длину фрезеровки"));
+        EXPECT_EQ(queries[1].initial, "12,2");
+        EXPECT_TRUE(Errors().empty());
+        const auto info = dialogs.Of(DialogCall::kInformation);
+        ASSERT_EQ(info.size(), c.nothingChanged ? 1u : 0u) << c.storedName;
+        for (const auto& i : info) EXPECT_EQ(i.text, QStringLiteral("Ничего не меняем"));
+        auto stored =
+            Select("select g.name, g.displacement from goods g where g.goodsid = ?", {id});
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0], (std::vector<std::string>{c.storedName, c.storedLength}));
+        // The grid keeps showing one decimal.
+        EXPECT_EQ(ProfileGridRows()[static_cast<size_t>(row - 1)][2], c.shownLength);
+    }
+    EXPECT_EQ(ListLines()[static_cast<size_t>(row - 1)],
+              QStringLiteral("KBE 70") + QString(19, ' ') + "12,3");
     EXPECT_EQ(StoredProfiles().size(), 5u);
 }
 

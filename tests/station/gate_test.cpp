@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QTest>
 
 #include "support/station_fixture.h"
 
@@ -80,19 +79,41 @@ TEST_F(GateTest, AfterHomingTheWorkingSetGoesOutOnceThenTwoCopies) {
     EXPECT_TRUE(WaitUntil([&] { return form->Curr_poz->text() == "12,5"; }));
 }
 
-TEST_F(GateTest, ArrowKeysChooseEveryLinePassedOverAndFocusChoosesNothing) {
+TEST_F(GateTest, ArrowKeysChooseEveryLinePassedOverFromTheFirstAndFocusChoosesNothing) {
     form->show();
-    form->ListBox1->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    TProfileList* list = form->ListBox1;
+    list->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
-    EXPECT_TRUE(dialogs.calls.empty());  // taking the focus moved to a line but chose nothing
-    Choose(0);
-    for (int i = 0; i < 2; ++i) {
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-        QApplication::sendEvent(form->ListBox1, &down);
-    }
+    // Taking the focus put the focus frame on the first line but selected and chose nothing.
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(list->SelectedRow(), -1);
+    EXPECT_TRUE(dialogs.calls.empty());
+    for (int i = 0; i < 3; ++i) QTest::keyClick(list, Qt::Key_Down);
     ASSERT_EQ(dialogs.calls.size(), 3u);
+    EXPECT_EQ(dialogs.calls[0].text, kNotHomed + "setPos5600");  // 7 mm, the first line
     EXPECT_EQ(dialogs.calls[1].text, kNotHomed + "setPos6000");  // 7,5 mm
     EXPECT_EQ(dialogs.calls[2].text, kNotHomed + "setPos9760");  // 12,2 mm
+    EXPECT_EQ(list->SelectedRow(), 2);
+}
+
+TEST_F(GateTest, OnlyASelectedLineIsChosen) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    TProfileList* list = form->ListBox1;
+    const QPoint line1 = list->visualItemRect(list->item(1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line1);
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].text, kNotHomed + "setPos6000");
+    // Ctrl+click on the chosen line deselects it: the line stays current, nothing is chosen.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, line1);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(list->SelectedRow(), -1);
+    EXPECT_EQ(dialogs.calls.size(), 1u);
+    // A plain click chooses it again.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line1);
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_EQ(dialogs.calls[1].text, kNotHomed + "setPos6000");
 }
 
 struct RangeCase {
