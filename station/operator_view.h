@@ -1,7 +1,9 @@
 #pragma once
-// What the station's logic needs of the operator window's controls. Texts are Windows-1251
-// byte strings, as everywhere in the domain; the window converts them for display.
+// What the station's logic needs of the operator window's controls. Texts that come from the
+// database or the line are Windows-1251 byte strings, as everywhere in the domain; the window
+// converts them for display. The station's own texts about the link are Unicode.
 
+#include <QString>
 #include <string>
 
 class TOperatorView {
@@ -19,6 +21,10 @@ class TOperatorView {
     virtual void AddProfileLine(const std::string& line) = 0;
     // Index of the selected profile line, -1 when none is selected.
     virtual int SelectedProfile() const = 0;
+
+    // The line about the link to the controller and the one about homing; a stale position (no
+    // longer live) looks visibly different.
+    virtual void ShowLink(const QString& link, const QString& homed, bool stale) = 0;
 
     // Shows that a sequence is on the line and operator actions are held off.
     virtual void SetBusy(bool busy) = 0;

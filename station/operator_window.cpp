@@ -58,7 +58,7 @@ TForm1::TForm1(TDialogs* dialogs)
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& e) {
-            errors_.Show(e);
+            station.ShowError(e);
         } catch (...) {
             errors_.Show(QStringLiteral("Unknown error"));
         }
@@ -85,6 +85,10 @@ void TForm1::BuildControls() {
     Curr_poz->setFont(SizedFont(40, true));
     Curr_poz->setAlignment(Qt::AlignCenter);
     Curr_poz->setMinimumHeight(80);
+
+    LinkLine = new QLabel;
+    HomedLine = new QLabel;
+    for (QLabel* line : {LinkLine, HomedLine}) line->setFont(SizedFont(13, true));
 
     Panel2 = CaptionPanel(QStringLiteral("0000"));
     Panel3 = CaptionPanel(QStringLiteral("0000"));
@@ -130,6 +134,8 @@ void TForm1::BuildControls() {
     bottom->addWidget(SpeedButton7);
 
     auto* right = new QVBoxLayout;
+    right->addWidget(LinkLine);
+    right->addWidget(HomedLine);
     right->addWidget(Label1);
     right->addWidget(Curr_poz);
     right->addSpacing(8);
@@ -184,6 +190,20 @@ void TForm1::AddProfileLine(const std::string& line) {
 }
 int TForm1::SelectedProfile() const {
     return ListBox1->SelectedRow();
+}
+
+void TForm1::ShowLink(const QString& link, const QString& homed, bool stale) {
+    if (LinkLine->text() != link) LinkLine->setText(link);
+    if (HomedLine->text() != homed) HomedLine->setText(homed);
+    // A position that is no longer live is greyed, and so is the homing line.
+    const QColor text = stale ? QColor(Qt::gray) : palette().color(QPalette::Text);
+    for (QWidget* w : std::initializer_list<QWidget*>{Curr_poz, HomedLine}) {
+        if (w->palette().color(QPalette::Text) == text) continue;
+        QPalette p = w->palette();
+        p.setColor(QPalette::Text, text);
+        p.setColor(QPalette::WindowText, text);
+        w->setPalette(p);
+    }
 }
 
 void TForm1::SetBusy(bool busy) {

@@ -36,6 +36,7 @@ class TForm1 : public QWidget, public TOperatorView {
     void ClearProfileList() override;
     void AddProfileLine(const std::string& line) override;
     int SelectedProfile() const override;
+    void ShowLink(const QString& link, const QString& homed, bool stale) override;
     void SetBusy(bool busy) override;
     void ShowSettings() override;
     void CloseWindow() override;
@@ -48,6 +49,8 @@ class TForm1 : public QWidget, public TOperatorView {
 
     TProfileList* ListBox1;
     QLineEdit* Curr_poz;
+    QLabel* LinkLine;   // the link to the controller, in words
+    QLabel* HomedLine;  // homed or not, as far as the link tells
     QLabel* Panel2;
     QLabel* Panel3;
     QPushButton* SpeedButton1;  // -0.5

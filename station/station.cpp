@@ -8,6 +8,7 @@
 
 #include "controller/commands.h"
 #include "controller/units.h"
+#include "platform/tick.h"
 #include "station/dialogs.h"
 #include "station/error_reporter.h"
 #include "station/operator_view.h"
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr int kPollMs = 100;
+constexpr int kReopenMs = 1000;
 
 std::string CurrentDirectory() {
     char buf[PATH_MAX];
@@ -95,10 +97,16 @@ void TStation::SetUpComponents() {
         if (InputSensor.isActive()) InputSensor.start();
     });
     InputSensor.start();
+
+    ComPort.OnDeviceLost = [this](TComponent*, std::int32_t osError) {
+        NoteLoss(QString::fromStdString(EComPort(PortErrorCode::WaitFailed, osError).what()));
+    };
+    PortReopen.setInterval(kReopenMs);
+    QObject::connect(&PortReopen, &QTimer::timeout, [this] { ReopenTick(); });
 }
 
 void TStation::FormCreate() {
-    errors_.Guard([this] {
+    Guard([this] {
         IBDatabase1.Disconnect();
         IBDatabase1.SetDatabaseName(databaseLocation_.empty() ? CurrentDirectory() + "/MV.GDB"
                                                               : databaseLocation_);
@@ -108,10 +116,12 @@ void TStation::FormCreate() {
         StopPoll();
         ComPort.SetPort(machineParameters.COMPORT);
         ComPort.OpenPort();
+        link_.Opened(GetTickCount());
         RunLine(StartupConfigurationSequence(machineParameters));
         StartPoll();
         FillProfileList();
     });
+    ShowLink();
 }
 
 void TStation::LoadParameters(ParameterLoad mode) {
@@ -141,6 +151,11 @@ void TStation::RunLine(const Sequence& steps) {
     RunSequence(line_, steps);
 }
 
+void TStation::ConfigureLine() {
+    PollStopped poll(*this);
+    RunLine(StartupConfigurationSequence(machineParameters));
+}
+
 void TStation::StartPoll() {
     // Starting a running poll changes nothing; starting a stopped one begins a fresh interval.
     if (!InputSensor.isActive()) InputSensor.start();
@@ -149,7 +164,9 @@ void TStation::StartPoll() {
 void TStation::SendCommand(const std::string& command, bool portOpen) {
     PollStopped poll(*this);
 
-    if (stationState.HomingRequested == 1 && stationState.HomeOk == 1) {
+    // A port that has been lost takes nothing: the attempt goes on to "Закрыт!!!", and the
+    // working parameters wait for the line to come back.
+    if (stationState.HomingRequested == 1 && stationState.HomeOk == 1 && portOpen) {
         RunLine(WorkingParameterSet(machineParameters));
         stationState.HomingRequested = 0;
         StartPoll();
@@ -180,11 +197,17 @@ void TStation::SendCommand(const std::string& command, bool portOpen) {
 }
 
 void TStation::InputSensorTimer() {
+    ShowLink();
     if (!ComPort.Connected()) return;
     try {
         if (!line_.WriteTextIfQuiet(std::string(kw::kGetAll))) return;
+        link_.Polled(GetTickCount());
         pollFailureShown_ = false;
     } catch (const std::exception& e) {
+        if (IsDeviceLoss(e)) {
+            NoteLoss(MessageText(e.what()));
+            return;
+        }
         // A failing line is shown once; the poll keeps trying quietly until a write succeeds.
         if (pollFailureShown_) return;
         pollFailureShown_ = true;
@@ -197,6 +220,7 @@ void TStation::ComDataPacket1Packet(const std::string& str) {
         view_.AppendMemo(str);
         return;
     }
+    link_.Reported(GetTickCount());
     std::vector<StatusItem> items;
     try {
         ReadStatusReport(str, items);
@@ -206,6 +230,7 @@ void TStation::ComDataPacket1Packet(const std::string& str) {
         throw;
     }
     ApplyStatusItems(items);
+    ShowLink();
 }
 
 void TStation::ApplyStatusItems(const std::vector<StatusItem>& items) {
@@ -231,7 +256,7 @@ void TStation::ApplyStatusItems(const std::vector<StatusItem>& items) {
 template <class F>
 void TStation::OperatorAction(F&& action) {
     if (Busy()) return;
-    errors_.Guard(action);
+    Guard(action);
 }
 
 void TStation::SendLength(long double mm) {

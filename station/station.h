@@ -6,6 +6,8 @@
 
 #include <QTimer>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "serial/com_data_packet.h"
 #include "serial/com_port.h"
 #include "station/com_port_controller.h"
+#include "station/link_status.h"
 #include "station/station_state.h"
 #include "store/ib_database.h"
 #include "store/ib_query.h"
@@ -23,6 +26,9 @@
 class TDialogs;
 class TErrorReporter;
 class TOperatorView;
+
+// The error says the port's device has gone away (an adapter pulled, a line hung up).
+bool IsDeviceLoss(const std::exception& error);
 
 class TStation {
   public:
@@ -70,6 +76,15 @@ class TStation {
     // True while a sequence or a gate run pauses.
     bool Busy() const { return busyDepth_ > 0; }
 
+    // Shows an error that escaped a handler: in the standard error box, or, when it says the
+    // port's device has gone, as the loss of the link (shown once).
+    void ShowError(const std::exception& error);
+    // The port is lost: with `reason`, from the event thread or a failed call. It is closed,
+    // shown once, and opened again every second until it opens; then the line is configured
+    // as at start-up and the poll goes on.
+    void NoteLoss(const QString& reason);
+    const TLinkStatus& Link() const { return link_; }
+
     // Components the window owns for the whole run, in the order they are destroyed backwards:
     // the framer goes before the port it listens to.
     TComPort ComPort;
@@ -78,6 +93,8 @@ class TStation {
     TIBTransaction IBTransaction1{IBDatabase1};
     TIBQuery IBQuery1{IBDatabase1, IBTransaction1};
     QTimer InputSensor;
+    // Tries every second to open a port that has been lost.
+    QTimer PortReopen;
     MachineParameters machineParameters;
     StationState stationState;
 
@@ -88,6 +105,9 @@ class TStation {
     void SetUpComponents();
     void LoadParameters(ParameterLoad mode);
     void RunLine(const Sequence& steps);
+    // The configuration sequence of start-up, with the poll stopped meanwhile: for a port that
+    // has opened again.
+    void ConfigureLine();
     void StartPoll();
     void StopPoll() { InputSensor.stop(); }
     void ApplyStatusItems(const std::vector<StatusItem>& items);
@@ -96,6 +116,12 @@ class TStation {
     // Runs an operator action unless one is on the line already; shows what it throws.
     template <class F>
     void OperatorAction(F&& action);
+    // Runs `handler`; whatever it throws ends it and is shown (ShowError).
+    void Guard(const std::function<void()>& handler);
+    void HandleLoss(const QString& reason);
+    void ReopenTick();
+    // Shows the link and homing lines and whether the position is stale.
+    void ShowLink();
 
     TOperatorView& view_;
     TDialogs& dialogs_;
@@ -106,4 +132,6 @@ class TStation {
     int busyDepth_ = 0;
     bool closeRequested_ = false;
     bool pollFailureShown_ = false;
+    TLinkStatus link_;
+    bool lossPending_ = false;  // a loss is noted and about to be handled
 };

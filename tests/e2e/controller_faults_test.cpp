@@ -8,6 +8,7 @@
 #include <QLineEdit>
 
 #include "drill_measures.h"
+#include "platform/tick.h"
 #include "support/station_fixture.h"
 #include "text/numtext.h"
 
@@ -70,6 +71,12 @@ TEST_P(ControllerFaultTest, StationStaysResponsiveAndFlat) {
     EXPECT_GE(Line().size(), pollsBefore + static_cast<size_t>(seconds) * 5);
     if (fault.reportsArrive) {
         EXPECT_EQ(Station().stationState.ControllerId, "CTLSIM-1");
+        EXPECT_EQ(form->LinkLine->text(), "Связь с контроллером: есть");
+    } else if (!fault.errorsShown) {
+        // Silence: the operator is told the position shown is not live.
+        EXPECT_EQ(form->LinkLine->text(), "Связь с контроллером: нет ответа");
+        EXPECT_EQ(form->HomedLine->text(), "Обнуление: неизвестно");
+        EXPECT_TRUE(Station().Link().Stale(GetTickCount()));
     }
     if (!UnderAddressSanitizer()) {
         EXPECT_LT(grownKiB, 1024) << "resident memory grew";
