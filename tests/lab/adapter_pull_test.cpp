@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
+#include <chrono>
+#include <iostream>
 #include <regex>
 
 #include "lab_environment.h"
@@ -22,47 +23,50 @@ class AdapterPullTest : public LabTest {
     }
 };
 
-// Known fault, to be switched off once a lost device is shown once: now and then (2 runs in 18
-// here) the pull is shown twice, first by the read of a hand-over that was under way
-// ("ClearCommError function failed (Error: 31)"), then by the next poll's write ("WriteFile
-// function failed (Error: 31)"). While it is on, a run that shows it skips at its end, after
-// every other check, and says what it saw.
-constexpr bool kKnownFaultLossShownTwice = true;
-
-// One clear error, no spinning, the station still serves its event loop (it ends on SIGTERM
-// with exit status 0 while its error box is open); the adapter plugged back appears again.
-TEST_F(AdapterPullTest, PulledWhileThePollRunsIsOneErrorWithoutSpinningAndComesBack) {
+// The loss is shown once, the station does not spin while the adapter is away and still serves
+// its event loop; once the adapter is plugged back, the station opens it again by itself,
+// configures the line as at start-up and polls again, without a restart.
+TEST_F(AdapterPullTest, PulledWhileThePollRunsIsShownOnceAndPollingResumesWhenPluggedBack) {
     StartController(kAdapter);
     const auto station = StartStation(kAdapter);
     ASSERT_TRUE(station);
-    const std::size_t startup = DefaultStartupCommands().size();
-    ASSERT_GE(Commands(startup + 3).size(), startup + 3) << station->Output();
+    const std::vector<ExpectedCommand> startup = DefaultStartupCommands();
+    ASSERT_GE(Commands(startup.size() + 3).size(), startup.size() + 3) << station->Output();
 
     Lab().PullAdapter();
     ASSERT_TRUE(Lab().WaitInGuest("! test -e /dev/ttyUSB0", 30)) << "ttyUSB0 stayed";
     ASSERT_TRUE(station->WaitForOutput("talvo: ", 30)) << "the pulled adapter was never reported\n"
                                                        << station->Output();
     const double cpu = station->CpuShare(3);
-    EXPECT_LT(cpu, 0.25) << "CPU share after the pull\n" << station->Output();
-    // The failed call, with the system's reason (the device has gone).
-    const std::string output = station->Output();
-    const std::regex failure(R"(talvo: \w+ function failed \(Error: \d+\))");
-    const auto failures = std::distance(std::sregex_iterator(output.begin(), output.end(), failure),
-                                        std::sregex_iterator());
-    const int shown = station->CountLines("talvo: ");
-    const bool knownFault = kKnownFaultLossShownTwice && shown == 2 && failures == 2;
-    if (!knownFault) {
-        EXPECT_EQ(shown, 1) << output;
-        EXPECT_EQ(failures, 1) << output;
-    }
+    EXPECT_LT(cpu, 0.25) << "CPU share while the adapter is away\n" << station->Output();
+    const std::regex lost(R"(talvo: Порт /dev/ttyUSB0 потерян: [^\n]*\(Error: \d+\))");
+    std::string output = station->Output();
+    EXPECT_TRUE(std::regex_search(output, lost)) << output;
+    EXPECT_EQ(station->CountLines("talvo: "), 1) << "the loss is shown once\n" << output;
+
+    const std::size_t before = Commands(0).size();
+    Lab().PlugAdapter();
+    const auto plugged = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Lab().WaitInGuest("test -c /dev/ttyUSB0", 30)) << "ttyUSB0 did not come back";
+    // The configuration of start-up, then the poll again.
+    const std::vector<LogLine> line = Commands(before + startup.size() + 1);
+    ASSERT_GE(line.size(), before + startup.size() + 1) << station->Output();
+    const auto firstPoll = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < startup.size(); ++i)
+        EXPECT_EQ(line[before + i].text, startup[i].text) << i;
+    EXPECT_EQ(line[before + startup.size()].text, "GET_ALL");
+    std::cout << "adapter plugged back -> first poll on the line within "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(firstPoll - plugged).count()
+              << " ms" << std::endl;
+    output = station->Output();
+    EXPECT_EQ(station->CountLines("talvo: "), 2) << output;
+    EXPECT_NE(output.find("talvo: связь с контроллером восстановлена: /dev/ttyUSB0"),
+              std::string::npos)
+        << output;
 
     const std::optional<int> status = station->Stop(30);
     ASSERT_TRUE(status) << "the station did not end on SIGTERM\n" << station->Output();
     EXPECT_EQ(*status, 0) << station->Output();
-
-    Lab().PlugAdapter();
-    EXPECT_TRUE(Lab().WaitInGuest("test -c /dev/ttyUSB0", 30)) << "ttyUSB0 did not come back";
-    if (knownFault) GTEST_SKIP() << "known fault: the pulled adapter was shown twice\n" << output;
 }
 
 }  // namespace

@@ -62,3 +62,18 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+namespace {
+
+// The serial devices as a technician sees them before filling COMPORT: the UART under its
+// driver, the adapter with its USB ids; UARTs the kernel registered without hardware are left
+// out.
+TEST(ComtermList, ShowsTheMachinesSerialDevicesWithTheirDrivers) {
+    const GuestResult r = Lab().Run(ShellQuote(kComterm) + " --list", 30);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("/dev/ttyS1    serial\n"), std::string::npos) << r.output;  // 8250_pnp
+    EXPECT_NE(r.output.find("/dev/ttyUSB0  ftdi_sio  0403:6001"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("/dev/ttyS3"), std::string::npos) << r.output;
+}
+
+}  // namespace
