@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <chrono>
+#include <iostream>
 
 #include "drill_measures.h"
 #include "support/station_fixture.h"
@@ -45,6 +46,7 @@ TEST_F(LineDiesTest, TheLossIsShownOnceThePortIsReopenedAndTheLineConfiguredAgai
     Serve(3000);
     const double cpuShare = (CpuSeconds() - cpuBefore) / ((NowMs() - wallBefore) / 1000.0);
     EXPECT_LT(cpuShare, 0.25) << "CPU share while the line is dead";
+    std::cout << "CPU while the port is lost: " << cpuShare * 100 << " % of a core\n";
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].kind, DialogCall::kStandardError);
     EXPECT_TRUE(
@@ -79,6 +81,9 @@ TEST_F(LineDiesTest, TheLossIsShownOnceThePortIsReopenedAndTheLineConfiguredAgai
     for (std::size_t i = 0; i < configuration.size(); ++i)
         EXPECT_TRUE(line[i].text.starts_with(configuration[i])) << i << ": " << line[i].text;
     EXPECT_EQ(line[configuration.size()].text, "GET_ALL") << "the poll goes on";
+    // ctlsim stamps from its own start, which is when the line came back.
+    std::cout << "controller back -> first poll after " << line[configuration.size()].ms
+              << " ms\n";
     ASSERT_TRUE(WaitUntil([&] { return form->LinkLine->text() == "Связь с контроллером: есть"; }));
     EXPECT_EQ(Station().stationState.HomeOk, 0);
     EXPECT_EQ(form->HomedLine->text(), "Обнуление: не выполнено");
