@@ -8,6 +8,8 @@
 // GetOverlappedResult gives the count); a comm-event wait stays pending until an event in the
 // mask occurs, and the thread waiting on its event watches the device meanwhile.
 
+#include <vector>
+
 #include "platform/win_types.h"
 
 // CreateFileA arguments the port uses.
@@ -106,6 +108,12 @@ BOOL ReadFile(HANDLE device, void* buffer, DWORD count, DWORD* transferred, OVER
 BOOL WriteFile(HANDLE device, const void* buffer, DWORD count, DWORD* transferred,
                OVERLAPPED* overlapped);
 BOOL GetOverlappedResult(HANDLE device, OVERLAPPED* overlapped, DWORD* transferred, BOOL wait);
+
+// Not a Windows call. Takes every byte the receive queue holds, with what the device holds
+// behind a full queue, into `bytes` (resized to them) without waiting, whatever the read
+// timeouts say, and clears the line-error flags as ClearCommError does: one locked step where
+// a receive path would call ClearCommError and then ReadFile with a request of its own.
+BOOL TakeReceivedBytes(HANDLE device, std::vector<char>& bytes);
 // Waits until the output written has left the device. Unlike on Windows the wait is bounded: by
 // the write timeout of what is still queued, or, without one, by the time it needs on the line
 // and a second more; past the bound it fails with ERROR_SEM_TIMEOUT.

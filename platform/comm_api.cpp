@@ -94,6 +94,11 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* transferre
                     [&](CommDevice& d) { return d.Write(buffer, count, transferred, overlapped); });
 }
 
+BOOL TakeReceivedBytes(HANDLE handle, std::vector<char>& bytes) {
+    bytes.clear();
+    return OnDevice(handle, [&](CommDevice& d) { return d.TakeReceived(bytes); });
+}
+
 BOOL FlushFileBuffers(HANDLE handle) {
     return OnDevice(handle, [](CommDevice& d) { return d.Drain(); });
 }

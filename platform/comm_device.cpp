@@ -179,6 +179,25 @@ BOOL CommDevice::ClearError(DWORD* errors, COMSTAT* status) {
     return 1;
 }
 
+BOOL CommDevice::TakeReceived(std::vector<char>& bytes) {
+    std::lock_guard lock(mu_);
+    if (closed_) return FailWith(ERROR_OPERATION_ABORTED);
+    if (!vanished_) TakeInput();
+    if (vanished_) return FailWith(ERROR_GEN_FAILURE);
+    errors_ = 0;
+    for (;;) {
+        // A full queue may have left bytes in the device: they are taken as it empties.
+        const bool wasFull = RxRoom() == 0;
+        bytes.insert(bytes.end(), rx_.begin(), rx_.end());
+        rx_.clear();
+        rx80Raised_ = false;
+        UpdateInputFlow();
+        if (!wasFull) return 1;
+        TakeInput();
+        if (rx_.empty()) return 1;
+    }
+}
+
 BOOL CommDevice::ModemStatus(DWORD* status) {
     std::lock_guard lock(mu_);
     if (vanished_) return FailWith(ERROR_GEN_FAILURE);

@@ -62,6 +62,8 @@ class CommDevice : public KernelObject,
     virtual BOOL WaitEvent(DWORD* mask, OVERLAPPED* overlapped);
     virtual BOOL Read(void* buffer, DWORD count, DWORD* transferred, OVERLAPPED* overlapped);
     virtual BOOL Write(const void* buffer, DWORD count, DWORD* transferred, OVERLAPPED* overlapped);
+    // Everything received, in one step, clearing the error flags (TakeReceivedBytes).
+    virtual BOOL TakeReceived(std::vector<char>& bytes);
     // Waits until what was written has left the device, at most for the write timeout of the
     // bytes still queued (without one, for the time they need on the line and a second more).
     virtual BOOL Drain();

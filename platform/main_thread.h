@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 
 class TComponent;
 
@@ -13,6 +14,12 @@ bool IsMainThread();
 // Runs `work` on the main thread and returns when it has run; from the main thread itself it
 // runs at once. An exception from `work` reaches the caller.
 void RunOnMainThread(const std::function<void()>& work);
+// Queues `work` for the main thread like a synchronous call, but returns at once: the caller
+// waits for it later with AwaitCall, when it must. From the main thread it runs at once. An
+// exception from `work` is the work's own to catch.
+struct TQueuedCall;
+std::shared_ptr<TQueuedCall> QueueOnMainThread(std::function<void()> work);
+void AwaitCall(TQueuedCall& call);
 // Queues `work` for the main thread without waiting.
 void PostToMainThread(std::function<void()> work);
 // Runs every queued synchronous call (main thread only); true when any ran.

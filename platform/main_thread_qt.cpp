@@ -15,16 +15,18 @@
 #include "platform/main_thread.h"
 #include "platform/thread.h"
 
-namespace {
-
 // A caller waits on its own call's flag, so finishing a call wakes that caller alone and costs
 // no system call when the caller has not gone to sleep yet.
-struct Call {
+struct TQueuedCall {
     std::function<void()> work;
     std::atomic<bool> done = false;
     std::exception_ptr error;
     LRESULT result = 0;
 };
+
+namespace {
+
+using Call = TQueuedCall;
 
 // One queue for every synchronous call and sent message; the condition variable tells a main
 // thread waiting in WaitFor that work arrived or a thread ended.
@@ -52,15 +54,23 @@ void Complete(Call& call) {
     call.done.notify_one();
 }
 
-// Queues the call for the main thread and blocks until it is done.
-void RunQueued(const std::shared_ptr<Call>& call) {
+// Queues the call for the main thread. The main thread is woken only for a queue that was
+// empty: one wake-up runs every call queued until it is served.
+void Enqueue(const std::shared_ptr<Call>& call) {
     auto& q = Queue();
+    bool wasEmpty;
     {
         std::lock_guard lock(q.mu);
+        wasEmpty = q.calls.empty();
         q.calls.push_back(call);
     }
     q.cv.notify_all();
-    WakeMainThread();
+    if (wasEmpty) WakeMainThread();
+}
+
+// Queues the call for the main thread and blocks until it is done.
+void RunQueued(const std::shared_ptr<Call>& call) {
+    Enqueue(call);
     call->done.wait(false, std::memory_order_acquire);
 }
 
@@ -86,6 +96,22 @@ void RunOnMainThread(const std::function<void()>& work) {
     call->work = work;
     RunQueued(call);
     if (call->error) std::rethrow_exception(call->error);
+}
+
+std::shared_ptr<TQueuedCall> QueueOnMainThread(std::function<void()> work) {
+    auto call = std::make_shared<Call>();
+    call->work = std::move(work);
+    if (IsMainThread()) {
+        call->work();
+        call->done = true;
+        return call;
+    }
+    Enqueue(call);
+    return call;
+}
+
+void AwaitCall(TQueuedCall& call) {
+    call.done.wait(false, std::memory_order_acquire);
 }
 
 void PostToMainThread(std::function<void()> work) {

@@ -22,12 +22,13 @@ class THiddenWindow;
 class TIniFile;
 class TRegistry;
 
-using TComErrorEvent = std::function<void(TComponent* sender, TComErrors errors)>;
-// The device of an open port has gone away; osError is how the wait for its events failed.
-using TComLostEvent = std::function<void(TComponent* sender, std::int32_t osError)>;
-using TComExceptionEvent = std::function<void(
-    TComponent* sender, TComExceptions exception, const std::string& comportMessage,
-    std::int64_t winError, const std::string& winMessage)>;
+using TComErrorEvent = THandler<TComponent*, TComErrors>;
+// The device of an open port has gone away; the second argument is how the wait for its events
+// failed (the OS error).
+using TComLostEvent = THandler<TComponent*, std::int32_t>;
+// Sender, exception, the component's message, WinError, the OS's message.
+using TComExceptionEvent =
+    THandler<TComponent*, TComExceptions, const std::string&, std::int64_t, const std::string&>;
 
 // One overlapped read or write. The caller owns it (NewRequest/DisposeRequest) and may reuse it.
 struct TPortRequest {
@@ -39,7 +40,7 @@ struct TPortRequest {
     bool StartFailed = false;
 };
 
-class TCustomComPort : public TComponent {
+class TCustomComPort : public TComponent, private THandlerOwner {
   public:
     explicit TCustomComPort(TComponent* owner = nullptr);
     ~TCustomComPort() override;
@@ -174,24 +175,25 @@ class TCustomComPort : public TComponent {
     std::weak_ptr<void> LifeToken() const { return lifeToken_; }
     const TComThread* EventThread() const { return thread_.get(); }
 
-    // Handler slots.
-    TRxCharEvent OnRxChar;
-    TRxBufEvent OnRxBuf;
-    TNotifyEvent OnTxEmpty;
-    TNotifyEvent OnBreak;
-    TNotifyEvent OnRing;
-    TComSignalEvent OnCTSChange;
-    TComSignalEvent OnDSRChange;
-    TComSignalEvent OnRLSDChange;
-    TComErrorEvent OnError;
-    TNotifyEvent OnRxFlag;
-    TNotifyEvent OnAfterOpen;
-    TNotifyEvent OnAfterClose;
-    TNotifyEvent OnBeforeOpen;
-    TNotifyEvent OnBeforeClose;
-    TNotifyEvent OnRx80Full;
-    TComExceptionEvent OnException;
-    TComLostEvent OnDeviceLost;
+    // Handler slots. Setting or clearing one while the port is open changes which events its
+    // event thread waits for: it wakes only for events that a handler or a link would see.
+    TRxCharEvent OnRxChar{this};
+    TRxBufEvent OnRxBuf{this};
+    TNotifyEvent OnTxEmpty{this};
+    TNotifyEvent OnBreak{this};
+    TNotifyEvent OnRing{this};
+    TComSignalEvent OnCTSChange{this};
+    TComSignalEvent OnDSRChange{this};
+    TComSignalEvent OnRLSDChange{this};
+    TComErrorEvent OnError{this};
+    TNotifyEvent OnRxFlag{this};
+    TNotifyEvent OnAfterOpen{this};
+    TNotifyEvent OnAfterClose{this};
+    TNotifyEvent OnBeforeOpen{this};
+    TNotifyEvent OnBeforeClose{this};
+    TNotifyEvent OnRx80Full{this};
+    TComExceptionEvent OnException{this};
+    TComLostEvent OnDeviceLost{this};
 
   protected:
     void Loaded() override;
@@ -217,6 +219,13 @@ class TCustomComPort : public TComponent {
   private:
     std::shared_ptr<int> lifeToken_ = std::make_shared<int>(0);
     friend class TComThread;
+    friend class TComLink;
+    // The events some handler or link would see, of those in Events; received bytes and line
+    // errors always count (servicing them reads the device).
+    TComEvents WatchedEvents() const;
+    // Sets the device's event mask to the watched events while the event thread runs.
+    void HandlersChanged() override;
+    void WatchEvents();
     bool CanApply() const;
     void ReportModemLines(bool open);
     void NoteLinkReaders();
@@ -237,6 +246,8 @@ class TCustomComPort : public TComponent {
     void SetLineSetting(T& field, T value);
 
     std::unique_ptr<TComThread> thread_;
+    DWORD watchedMask_ = 0;         // the event mask last given to the device
+    std::vector<char> spareBlock_;  // lent to each receive event, so its buffer is kept
     bool threadCreated_ = false;
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     std::unique_ptr<THiddenWindow> window_;

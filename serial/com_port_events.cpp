@@ -4,7 +4,9 @@
 #include <array>
 #include <vector>
 
+#include "platform/comm.h"
 #include "platform/hidden_window.h"
+#include "platform/last_error.h"
 #include "platform/main_thread.h"
 #include "serial/com_port.h"
 #include "serial/com_thread.h"
@@ -16,20 +18,59 @@ void TCustomComPort::NoteLinkReaders() {
 }
 
 void TCustomComPort::AttachLink(TComLink* link) {
-    if (std::find(links_.begin(), links_.end(), link) != links_.end())
+    if (std::find(links_.begin(), links_.end(), link) != links_.end()) {
         ReportPortError(PortErrorCode::RegFailed, 0);
-    else
+    } else {
         links_.push_back(link);
+        link->ports_.push_back(this);
+    }
     NoteLinkReaders();
+    HandlersChanged();
 }
 
 void TCustomComPort::DetachLink(TComLink* link) {
     auto it = std::find(links_.begin(), links_.end(), link);
-    if (it == links_.end())
+    if (it == links_.end()) {
         ReportPortError(PortErrorCode::RegFailed, 0);
-    else
+    } else {
         links_.erase(it);
+        std::erase(link->ports_, this);
+    }
     NoteLinkReaders();
+    HandlersChanged();
+}
+
+void TComLink::HandlersChanged() {
+    for (TCustomComPort* port : ports_) port->HandlersChanged();
+}
+
+TComEvents TCustomComPort::WatchedEvents() const {
+    // A link slot, given as a pointer to the member: set in any link.
+    auto anyLink = [this](auto slot) {
+        return std::any_of(links_.begin(), links_.end(),
+                           [slot](const TComLink* l) { return static_cast<bool>(l->*slot); });
+    };
+    TComEvents watched{evRxChar, evError};
+    if (OnTxEmpty || anyLink(&TComLink::TxEmptyHandler) || anyLink(&TComLink::TxActivityHandler))
+        watched.Include(evTxEmpty);
+    if (OnBreak) watched.Include(evBreak);
+    if (OnRing || anyLink(&TComLink::RingHandler)) watched.Include(evRing);
+    if (OnCTSChange || anyLink(&TComLink::CTSHandler)) watched.Include(evCTS);
+    if (OnDSRChange || anyLink(&TComLink::DSRHandler)) watched.Include(evDSR);
+    if (OnRxFlag || anyLink(&TComLink::RxFlagHandler)) watched.Include(evRxFlag);
+    if (OnRLSDChange || anyLink(&TComLink::RLSDHandler)) watched.Include(evRLSD);
+    if (OnRx80Full) watched.Include(evRx80Full);
+    return TComEvents::FromBits(watched.ToBits() & events_.ToBits());
+}
+
+void TCustomComPort::WatchEvents() {
+    watchedMask_ = EventsToMask(WatchedEvents());
+    SetCommMask(handle_, watchedMask_);  // its result is ignored, as the thread's own
+}
+
+void TCustomComPort::HandlersChanged() {
+    // A pending wait ends with no events when the mask changes, and the thread waits again.
+    if (threadCreated_ && EventsToMask(WatchedEvents()) != watchedMask_) WatchEvents();
 }
 
 namespace {
@@ -124,29 +165,36 @@ std::intptr_t TCustomComPort::SyncWindowProc(std::uint32_t message, std::uintptr
 }
 
 void TCustomComPort::ProcessRxChar() {
-    std::int32_t count = ReceivedCount();
-    if (count > 0) BroadcastLinkSignal(lnRxActivity, true);
-    if (count > 0 && !TriggersOnRxChar()) {
-        // The block lives for this event only; it is released on every way out.
-        std::vector<char> block;
-        bool read = false;
-        auto readOnce = [&] {
-            read = true;
-            // The count may include bytes the device still held behind a full queue, and a
-            // read can give a few less than counted; what was read is what is passed on.
-            block.resize(static_cast<size_t>(count));
-            count = ReadBytes(block.data(), count);
-            FireRxBuf(block.data(), count);
-        };
-        ForEachLink([&](TComLink& link) {
-            if (!link.RxBytesHandler) return;
-            if (!read) readOnce();
-            link.RxBytesHandler(this, block.data(), count);
-        });
-        if (!read && !triggersOnRxChar_) readOnce();
-        if (read) count = 0;
+    const bool linkReads = std::any_of(links_.begin(), links_.end(), [](const TComLink* l) {
+        return static_cast<bool>(l->RxBytesHandler);
+    });
+    if (!linkReads && triggersOnRxChar_) {
+        // Nobody reads for the port: OnRxChar gets the count and reads for itself.
+        const std::int32_t count = ReceivedCount();
+        if (count > 0) {
+            BroadcastLinkSignal(lnRxActivity, true);
+            FireRxChar(count);
+        }
+        return;
     }
-    if (count > 0) FireRxChar(count);
+    // OnRxBuf, then each link, get all the bytes that wait, taken in one step into one block
+    // that lives for this event only. The block is the port's spare one, lent out for the
+    // event: a handler that serves the message queue meanwhile gets a fresh one.
+    std::vector<char> block = std::move(spareBlock_);
+    if (!TakeReceivedBytes(handle_, block))
+        ReportPortError(PortErrorCode::ReadFailed, GetLastError());
+    const auto count = static_cast<std::int32_t>(block.size());
+    if (count > 0) {
+        BroadcastLinkSignal(lnRxActivity, true);
+        if (LinksListen(lnRxActivity) && ReceivedCount() == 0)
+            BroadcastLinkSignal(lnRxActivity, false);
+        FireRxBuf(block.data(), count);
+        ForEachLink([&](TComLink& link) {
+            if (link.RxBytesHandler) link.RxBytesHandler(this, block.data(), count);
+        });
+    }
+    block.clear();
+    spareBlock_ = std::move(block);
 }
 
 void TCustomComPort::ProcessTxEmpty() {

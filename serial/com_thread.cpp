@@ -10,7 +10,8 @@
 TComThread::TComThread(TCustomComPort* port)
     : ownerPort_(port), stopSignal_(CreateEventA(nullptr, 1, 0, nullptr)) {
     SetPriority(port->threadPriority_);
-    SetCommMask(port->Handle(), EventsToMask(port->Events()));
+    // Only the events that a handler or a link would see wake the thread.
+    port->WatchEvents();
     Start();
 }
 
@@ -40,11 +41,14 @@ void TComThread::Execute() {
         }
         result = WaitForMultipleObjects(2, handles, 0, INFINITE);
         DWORD bytes = 0;
-        if (result == WAIT_OBJECT_0 + 1 && GetOverlappedResult(port, &overlapped, &bytes, 0)) {
+        // A wait that a changed mask ended has no events: nothing to hand over.
+        if (result == WAIT_OBJECT_0 + 1 && GetOverlappedResult(port, &overlapped, &bytes, 0) &&
+            !MaskToEvents(mask).Empty()) {
             HandOver(MaskToEvents(mask));
         }
         if (result == WAIT_FAILED) failure = GetLastError();
     } while (result == WAIT_OBJECT_0 + 1);
+    AwaitDelivery();  // no batch is left queued for a port that may be gone once the thread is
     SetCommMask(port, 0);
     PurgeComm(port, PURGE_TXCLEAR | PURGE_RXCLEAR);
     CloseHandle(overlapped.hEvent);
@@ -77,7 +81,10 @@ void TComThread::HandOver(TComEvents events) {
     };
     switch (port->SyncMethod()) {
         case smThreadSync:
-            Synchronize(deliver);
+            // Handlers never see two batches of one port at once: the one before has been
+            // serviced before the next is queued. Meanwhile the thread waits for the device.
+            AwaitDelivery();
+            delivery_ = QueueOnMainThread(deliver);
             break;
         case smWindowSync:
             SendToWindow(events);
@@ -97,10 +104,17 @@ void TComThread::HandOverLoss(DWORD error) {
             ReportLater(port, std::current_exception());
         }
     };
+    AwaitDelivery();
     if (port->SyncMethod() == smNone)
         tell();
     else
         Synchronize(tell);
+}
+
+void TComThread::AwaitDelivery() {
+    if (!delivery_) return;
+    AwaitCall(*delivery_);
+    delivery_.reset();
 }
 
 void TComThread::SendToWindow(TComEvents events) {

@@ -1,13 +1,20 @@
 #pragma once
 // TComThread: while a port is open it waits for the port's communication events and hands
-// every batch over for dispatch, by the port's SyncMethod. When the device goes away under the
-// wait (an adapter pulled), the thread ends and tells the port so once.
+// every batch over for dispatch, by the port's SyncMethod. Under smThreadSync a batch is queued
+// for the main thread and the thread goes back to waiting for the device; it waits for that
+// batch to have been serviced only before it hands over the next, so a port's handlers never
+// see two batches at once and a thread whose batch is serviced in time never blocks for it.
+// When the device goes away under the wait (an adapter pulled), the thread ends and tells the
+// port so once.
+
+#include <memory>
 
 #include "platform/thread.h"
 #include "platform/win_types.h"
 #include "serial/com_types.h"
 
 class TCustomComPort;
+struct TQueuedCall;
 
 // The message the event thread sends to the hidden window under smWindowSync (WM_USER + 1).
 inline constexpr std::uint32_t WM_COMEVENT = 1025;
@@ -27,8 +34,11 @@ class TComThread : public TThread {
     void HandOver(TComEvents events);
     // Tells the port, on the main thread, that its device has gone.
     void HandOverLoss(DWORD error);
+    // Blocks until the batch last queued for the main thread has been serviced.
+    void AwaitDelivery();
     void SendToWindow(TComEvents events);
 
     TCustomComPort* ownerPort_;
     HANDLE stopSignal_;
+    std::shared_ptr<TQueuedCall> delivery_;  // the batch last queued under smThreadSync
 };

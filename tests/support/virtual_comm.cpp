@@ -208,6 +208,9 @@ BOOL VirtualComDevice::Read(void* buffer, DWORD count, DWORD* transferred, OVERL
     return Injected(CommCall::ReadFile) ? 0
                                         : CommDevice::Read(buffer, count, transferred, overlapped);
 }
+BOOL VirtualComDevice::TakeReceived(std::vector<char>& bytes) {
+    return Injected(CommCall::ReadFile) ? 0 : CommDevice::TakeReceived(bytes);
+}
 BOOL VirtualComDevice::Write(const void* buffer, DWORD count, DWORD* transferred,
                              OVERLAPPED* overlapped) {
     return Injected(CommCall::WriteFile)

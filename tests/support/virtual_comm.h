@@ -73,6 +73,8 @@ class VirtualComDevice : public CommDevice {
     BOOL SetMask(DWORD mask) override;
     BOOL WaitEvent(DWORD* mask, OVERLAPPED* overlapped) override;
     BOOL Read(void* buffer, DWORD count, DWORD* transferred, OVERLAPPED* overlapped) override;
+    // Fails as ReadFile does.
+    BOOL TakeReceived(std::vector<char>& bytes) override;
     BOOL Write(const void* buffer, DWORD count, DWORD* transferred,
                OVERLAPPED* overlapped) override;
 
