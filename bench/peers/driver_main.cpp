@@ -21,6 +21,7 @@
 #include "figures.h"
 #include "phases.h"
 #include "table.h"
+#include "wakeup.h"
 
 namespace {
 
@@ -152,7 +153,9 @@ int main(int argc, char** argv) {
     for (const auto& phase : phases)
         if (Has(o.phases, phase.name))
             columns.insert(columns.end(), phase.columns.begin(), phase.columns.end());
-    for (int rep = 0; rep < o.reps; ++rep)
+    std::vector<double> wakeups;
+    for (int rep = 0; rep < o.reps; ++rep) {
+        wakeups.push_back(MeasureWakeup(o.count));
         for (const auto& phase : phases) {
             if (!Has(o.phases, phase.name)) continue;
             auto order = o.libraries;
@@ -166,6 +169,7 @@ int main(int argc, char** argv) {
                 results.Add(lib, figures);
             }
         }
+    }
     std::fprintf(stderr, "\n");
     std::cout << "Machine: " << MachineLine() << "\n";
     std::cout << "Runs: " << o.reps
@@ -176,6 +180,8 @@ int main(int argc, char** argv) {
     if (o.pinAdapter >= 0)
         std::cout << "Every adapter's threads pinned to CPU " << o.pinAdapter << ".\n";
     std::cout << "\n";
+    PrintShortTable(std::cout, results, o.libraries, Median(wakeups));
+    std::cout << "\nAll figures:\n\n";
     PrintTable(std::cout, results, o.libraries, columns);
     return 0;
 }

@@ -58,6 +58,37 @@ void PrintTable(std::ostream& out, const Results& results,
     }
 }
 
+void PrintShortTable(std::ostream& out, const Results& results,
+                     const std::vector<std::string>& libraries, double wakeupUs) {
+    const std::vector<std::pair<std::string, std::string>> columns = {
+        {"60B 10ms p50", "60B p50 µs"}, {"60B 10ms p99", "60B p99 µs"},
+        {"13B 10ms p50", "13B p50 µs"}, {"13B 10ms p99", "13B p99 µs"},
+        {"tput pkt/s", "pkt/s"},        {"poll CPU ms", "poll CPU ms"},
+        {"poll vol cs", "poll vol cs"}, {"hang-up ms", "hang-up ms"}};
+    out << "| library |";
+    for (const auto& c : columns) out << ' ' << c.second << " |";
+    out << "\n|---|";
+    for (std::size_t i = 0; i < columns.size(); ++i) out << "---:|";
+    out << '\n';
+    for (const auto& lib : libraries) {
+        out << "| " << lib << " |";
+        for (const auto& c : columns)
+            out << ' '
+                << Cell(results.MedianOf(lib, c.first), results.MedianOf("ours", c.first),
+                        HasRatio(c.first))
+                << " |";
+        out << '\n';
+    }
+    const double ours = results.MedianOf("ours", "60B 10ms p50");
+    const double floor = results.MedianOf("floor", "60B 10ms p50");
+    out << "\nOne thread wake-up (eventfd write to the woken thread's return from poll), p50: "
+        << Number(wakeupUs)
+        << " µs; ours minus the floor at 60 B 10 ms, p50: " << Number(ours - floor) << " µs; 13 B: "
+        << Number(results.MedianOf("ours", "13B 10ms p50") -
+                  results.MedianOf("floor", "13B 10ms p50"))
+        << " µs.\n";
+}
+
 std::string MachineLine() {
     utsname u{};
     uname(&u);
