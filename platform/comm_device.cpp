@@ -182,7 +182,9 @@ BOOL CommDevice::ClearError(DWORD* errors, COMSTAT* status) {
 BOOL CommDevice::TakeReceived(std::vector<char>& bytes) {
     std::lock_guard lock(mu_);
     if (closed_) return FailWith(ERROR_OPERATION_ABORTED);
-    if (!vanished_) TakeInput();
+    // What the waiting thread took in is what raised the event; the device is asked only when
+    // nothing waits here.
+    if (!vanished_ && rx_.empty()) TakeInput();
     if (vanished_) return FailWith(ERROR_GEN_FAILURE);
     errors_ = 0;
     for (;;) {
@@ -251,7 +253,8 @@ BOOL CommDevice::WaitEvent(DWORD* mask, OVERLAPPED* overlapped) {
     waitEvent_ = event;
     overlapped->Internal = STATUS_PENDING;
     overlapped->InternalHigh = 0;
-    TakeInput();
+    // Events already latched complete it at once; input still in the device is found by the
+    // waiting thread's first poll.
     TryCompleteWait();
     if (!waitEvent_) return 1;  // completed at once
     event->SetSource(shared_from_this());
@@ -412,6 +415,7 @@ void CommDevice::ReadWake() {
 }
 
 void CommDevice::AfterWrite() {
+    if (!(mask_ & EV_TXEMPTY)) return;  // nobody waits for the drain
     if (PendingOutput() == 0) {
         ArriveEvents(EV_TXEMPTY);
     } else {

@@ -15,13 +15,29 @@
 #include "platform/main_thread.h"
 #include "platform/thread.h"
 
-// A caller waits on its own call's flag, so finishing a call wakes that caller alone and costs
-// no system call when the caller has not gone to sleep yet.
+// A caller waits on its own call's state, so finishing a call wakes that caller alone, and
+// costs no system call unless the caller has gone to sleep on it.
 struct TQueuedCall {
+    enum State : int { kPending, kDone, kWaitedFor };
     std::function<void()> work;
-    std::atomic<bool> done = false;
+    std::atomic<int> state = kPending;
     std::exception_ptr error;
     LRESULT result = 0;
+
+    bool Done() const { return state.load(std::memory_order_acquire) == kDone; }
+    void Finish() {
+        if (state.exchange(kDone, std::memory_order_acq_rel) == kWaitedFor) state.notify_all();
+    }
+    void Await() {
+        for (;;) {
+            int seen = state.load(std::memory_order_acquire);
+            if (seen == kDone) return;
+            if (seen == kPending &&
+                !state.compare_exchange_weak(seen, kWaitedFor, std::memory_order_acq_rel))
+                continue;
+            state.wait(kWaitedFor, std::memory_order_acquire);
+        }
+    }
 };
 
 namespace {
@@ -50,8 +66,7 @@ void WakeMainThread() {
 }
 
 void Complete(Call& call) {
-    call.done.store(true, std::memory_order_release);
-    call.done.notify_one();
+    call.Finish();
 }
 
 // Queues the call for the main thread. The main thread is woken only for a queue that was
@@ -71,7 +86,7 @@ void Enqueue(const std::shared_ptr<Call>& call) {
 // Queues the call for the main thread and blocks until it is done.
 void RunQueued(const std::shared_ptr<Call>& call) {
     Enqueue(call);
-    call->done.wait(false, std::memory_order_acquire);
+    call->Await();
 }
 
 std::mutex handlerMutex;
@@ -103,7 +118,7 @@ std::shared_ptr<TQueuedCall> QueueOnMainThread(std::function<void()> work) {
     call->work = std::move(work);
     if (IsMainThread()) {
         call->work();
-        call->done = true;
+        call->Finish();
         return call;
     }
     Enqueue(call);
@@ -111,7 +126,7 @@ std::shared_ptr<TQueuedCall> QueueOnMainThread(std::function<void()> work) {
 }
 
 void AwaitCall(TQueuedCall& call) {
-    call.done.wait(false, std::memory_order_acquire);
+    call.Await();
 }
 
 void PostToMainThread(std::function<void()> work) {
@@ -136,7 +151,7 @@ bool CheckSynchronize() {
         } catch (...) {
             call->error = std::current_exception();
         }
-        if (!call->done) Complete(*call);
+        if (!call->Done()) Complete(*call);
     }
 }
 
@@ -178,7 +193,7 @@ LRESULT THiddenWindow::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             throw;
         }
         currentSent = outer;
-        if (!raw->done) raw->result = result;
+        if (!raw->Done()) raw->result = result;
     };
     RunQueued(call);
     return call->result;
@@ -190,7 +205,7 @@ bool InSendMessage() {
 
 bool ReplyMessage(LRESULT result) {
     Call* call = currentSent;
-    if (!call || call->done) return false;
+    if (!call || call->Done()) return false;
     call->result = result;
     Complete(*call);
     return true;

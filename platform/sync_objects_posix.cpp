@@ -174,7 +174,18 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
-    std::vector<std::shared_ptr<EventObject>> events;
+    // The lists live as long as the thread: a thread that waits again and again (the event
+    // thread, a port's requests) allocates nothing after its first wait.
+    thread_local std::vector<std::shared_ptr<EventObject>> events;
+    thread_local std::vector<pollfd> fds;
+    thread_local std::vector<std::shared_ptr<WaitSource>> sources;
+    // Emptied on every way out, so that no object outlives its last user here.
+    struct Release {
+        ~Release() {
+            events.clear();
+            sources.clear();
+        }
+    } release;
     for (DWORD i = 0; i < count; ++i) {
         auto event = LookupAs<EventObject>(handles[i]);
         if (!event) {
@@ -185,8 +196,6 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
     }
     const bool infinite = milliseconds == INFINITE;
     const auto deadline = Clock::now() + std::chrono::milliseconds(infinite ? 0 : milliseconds);
-    std::vector<pollfd> fds;
-    std::vector<std::shared_ptr<WaitSource>> sources;
     PollRegistration polling;  // allocates only once a wait has to poll
     for (;;) {
         for (DWORD i = 0; i < count; ++i)

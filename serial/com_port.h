@@ -40,6 +40,12 @@ struct TPortRequest {
     bool StartFailed = false;
 };
 
+// Disposes of a request the port keeps for itself.
+struct TPortRequestDisposer {
+    void operator()(TPortRequest* request) const;
+};
+using TSpareRequest = std::unique_ptr<TPortRequest, TPortRequestDisposer>;
+
 class TCustomComPort : public TComponent, private THandlerOwner {
   public:
     explicit TCustomComPort(TComponent* owner = nullptr);
@@ -248,6 +254,7 @@ class TCustomComPort : public TComponent, private THandlerOwner {
     std::unique_ptr<TComThread> thread_;
     DWORD watchedMask_ = 0;         // the event mask last given to the device
     std::vector<char> spareBlock_;  // lent to each receive event, so its buffer is kept
+    TSpareRequest spareRequest_;    // lent to each WriteText and ReadBytes
     bool threadCreated_ = false;
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     std::unique_ptr<THiddenWindow> window_;

@@ -12,19 +12,42 @@ bool Started(BOOL ok) {
     return ok || GetLastError() == ERROR_IO_PENDING;
 }
 
-// A request of one call's own, disposed of on every way out.
+// The request of one WriteText or ReadBytes: the port's spare one, lent out for the call and
+// handed back on every way out, so that a call makes no event of its own. A call that finds it
+// lent (a write from a handler that runs inside another call) gets one made for it alone.
 class OwnRequest {
   public:
-    OwnRequest() : request_(TCustomComPort::NewRequest()) {}
-    ~OwnRequest() { TCustomComPort::DisposeRequest(request_); }
+    explicit OwnRequest(TSpareRequest& spare) : spare_(spare) {
+        if (!spare_) {
+            request_ = TCustomComPort::NewRequest();
+            return;
+        }
+        // As a new request: the block zeroed but for its event, which is signalled.
+        request_ = spare_.release();
+        const HANDLE event = request_->Overlapped.hEvent;
+        *request_ = TPortRequest{};
+        request_->Overlapped.hEvent = event;
+        SetEvent(event);
+    }
+    ~OwnRequest() {
+        if (spare_)
+            TCustomComPort::DisposeRequest(request_);
+        else
+            spare_.reset(request_);
+    }
     OwnRequest(const OwnRequest&) = delete;
     OwnRequest& operator=(const OwnRequest&) = delete;
     TPortRequest* get() const { return request_; }
 
   private:
+    TSpareRequest& spare_;
     TPortRequest* request_;
 };
 }  // namespace
+
+void TPortRequestDisposer::operator()(TPortRequest* request) const {
+    TCustomComPort::DisposeRequest(request);
+}
 
 TPortRequest* TCustomComPort::NewRequest() {
     auto* request = new TPortRequest;
@@ -83,7 +106,7 @@ std::int32_t TCustomComPort::StartWriteText(const std::string& text, TPortReques
 }
 
 std::int32_t TCustomComPort::WriteText(const std::string& text) {
-    OwnRequest request;
+    OwnRequest request(spareRequest_);
     StartWriteText(text, request.get());
     return FinishRequest(request.get());
 }
@@ -104,7 +127,7 @@ std::int32_t TCustomComPort::StartRead(void* buffer, std::int32_t count, TPortRe
 }
 
 std::int32_t TCustomComPort::ReadBytes(void* buffer, std::int32_t count) {
-    OwnRequest request;
+    OwnRequest request(spareRequest_);
     StartRead(buffer, count, request.get());
     return FinishRequest(request.get());
 }

@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
             columns.insert(columns.end(), phase.columns.begin(), phase.columns.end());
     std::vector<double> wakeups;
     for (int rep = 0; rep < o.reps; ++rep) {
-        wakeups.push_back(MeasureWakeup(o.count));
+        wakeups.push_back(MeasureWakeup(std::min(o.count, 1000)));
         for (const auto& phase : phases) {
             if (!Has(o.phases, phase.name)) continue;
             auto order = o.libraries;
