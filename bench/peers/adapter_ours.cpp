@@ -1,5 +1,5 @@
-// Ours on its real path: the event thread waits, hands each batch synchronously to the Qt main
-// loop, the port reads once and its link gives the bytes to the framer.
+// Ours on its real path: the event thread waits, queues each batch to the Qt main loop, and the
+// link takes the received bytes into the framer in one step.
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -34,8 +34,9 @@ int RunOurs(ChildContext& context) {
         SendToken(context, kTokenFailed);
         return 1;
     }
-    // The port tells the application nothing when its device vanishes: its event thread ends
-    // and the next read or write fails. The driver watches for the thread's end.
+    // The event thread tells the application once when the device vanishes; a write that fails
+    // afterwards says the same.
+    port.OnDeviceLost = [&](TComponent*, std::int32_t) { ReportHangup(context); };
     QTimer poll;
     if (context.mode == Mode::Poll) {
         QObject::connect(&poll, &QTimer::timeout, [&] {

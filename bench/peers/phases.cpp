@@ -1,13 +1,11 @@
 #include "phases.h"
 
-#include <dirent.h>
 #include <poll.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "adapter_process.h"
@@ -59,16 +57,6 @@ std::uint64_t Distinct(SharedRecord& shared, std::uint32_t total, std::int64_t* 
 
 void SetSeq(char* packet, std::uint32_t seq) {
     for (std::size_t i = kSeqDigits; i-- > 0; seq /= 10) packet[1 + i] = char('0' + seq % 10);
-}
-
-int TaskCount(pid_t pid) {
-    DIR* dir = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
-    if (!dir) return 0;
-    int count = 0;
-    while (dirent* entry = readdir(dir))
-        if (entry->d_name[0] != '.') ++count;
-    closedir(dir);
-    return count;
 }
 
 double Ms(std::int64_t ns) {
@@ -186,21 +174,11 @@ Figures MeasureHangup(const std::string& library) {
     PtyPair pty;
     AdapterProcess child(library, pty.Path(), false);
     if (!child.Ready()) return {};
-    const int tasks = TaskCount(child.Pid());
     const std::int64_t closed = NowNs();
     pty.CloseMaster();
     std::int64_t noticed = 0;
-    if (library == "ours") {
-        // The port calls no handler when its device goes; its event thread ends.
-        while (!noticed && NowNs() - closed < 3000000000) {
-            if (TaskCount(child.Pid()) < tasks)
-                noticed = NowNs();
-            else
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-    } else if (child.WaitToken([](std::uint32_t t) { return t == kTokenHangup; }, 3000)) {
+    if (child.WaitToken([](std::uint32_t t) { return t == kTokenHangup; }, 3000))
         noticed = child.Shared().hangupNs.load();
-    }
     const Usage before = child.ReadUsage(0);
     SleepMs(1000);
     const Usage after = child.ReadUsage(1);
