@@ -357,4 +357,3 @@ void CommDevice::AfterWrite() {
         if (waitEvent_) waitEvent_->Poke();
     }
 }
-

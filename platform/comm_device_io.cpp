@@ -1,5 +1,3 @@
-#include "platform/comm_device.h"
-
 #include <poll.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "platform/comm_device.h"
 #include "platform/last_error.h"
 
 // Reads, writes and the output drain of a terminal device, with the Windows timeouts record.
