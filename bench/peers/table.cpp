@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <utility>
 
 namespace peers {
 
@@ -39,32 +40,10 @@ std::string Cell(double value, double ours, bool ratio) {
     return text + r;
 }
 
-}  // namespace
-
-void PrintTable(std::ostream& out, const Results& results,
-                const std::vector<std::string>& libraries,
-                const std::vector<std::string>& columns) {
-    out << "| library |";
-    for (const auto& c : columns) out << ' ' << c << " |";
-    out << "\n|---|";
-    for (std::size_t i = 0; i < columns.size(); ++i) out << "---:|";
-    out << '\n';
-    for (const auto& lib : libraries) {
-        out << "| " << lib << " |";
-        for (const auto& c : columns)
-            out << ' ' << Cell(results.MedianOf(lib, c), results.MedianOf("ours", c), HasRatio(c))
-                << " |";
-        out << '\n';
-    }
-}
-
-void PrintShortTable(std::ostream& out, const Results& results,
-                     const std::vector<std::string>& libraries, double wakeupUs) {
-    const std::vector<std::pair<std::string, std::string>> columns = {
-        {"60B 10ms p50", "60B p50 µs"}, {"60B 10ms p99", "60B p99 µs"},
-        {"13B 10ms p50", "13B p50 µs"}, {"13B 10ms p99", "13B p99 µs"},
-        {"tput pkt/s", "pkt/s"},        {"poll CPU ms", "poll CPU ms"},
-        {"poll vol cs", "poll vol cs"}, {"hang-up ms", "hang-up ms"}};
+// One row per library; each column is (figure, heading).
+void PrintColumns(std::ostream& out, const Results& results,
+                  const std::vector<std::string>& libraries,
+                  const std::vector<std::pair<std::string, std::string>>& columns) {
     out << "| library |";
     for (const auto& c : columns) out << ' ' << c.second << " |";
     out << "\n|---|";
@@ -79,6 +58,29 @@ void PrintShortTable(std::ostream& out, const Results& results,
                 << " |";
         out << '\n';
     }
+}
+
+}  // namespace
+
+void PrintTable(std::ostream& out, const Results& results,
+                const std::vector<std::string>& libraries,
+                const std::vector<std::string>& columns) {
+    std::vector<std::pair<std::string, std::string>> named;
+    for (const auto& c : columns) named.emplace_back(c, c);
+    PrintColumns(out, results, libraries, named);
+}
+
+void PrintShortTable(std::ostream& out, const Results& results,
+                     const std::vector<std::string>& libraries, double wakeupUs) {
+    PrintColumns(out, results, libraries,
+                 {{"60B 10ms p50", "60B p50 µs"},
+                  {"60B 10ms p99", "60B p99 µs"},
+                  {"13B 10ms p50", "13B p50 µs"},
+                  {"13B 10ms p99", "13B p99 µs"},
+                  {"tput pkt/s", "pkt/s"},
+                  {"poll CPU ms", "poll CPU ms"},
+                  {"poll vol cs", "poll vol cs"},
+                  {"hang-up ms", "hang-up ms"}});
     const double ours = results.MedianOf("ours", "60B 10ms p50");
     const double floor = results.MedianOf("floor", "60B 10ms p50");
     out << "\nOne thread wake-up (eventfd write to the woken thread's return from poll), p50: "
