@@ -66,6 +66,7 @@ TEST(Mvdb, CreatesDatabaseAndPrintsGeneratedPasswordOnce) {
     EXPECT_THAT(run.out, HasSubstr("Settings password: " + password + "\n"));
     EXPECT_THAT(run.err, Not(HasSubstr(password)));
     EXPECT_EQ(values.at("COMPORT"), "COM1");
+    EXPECT_THAT(run.out, HasSubstr("`comterm --list`"));
     EXPECT_EQ(values.size(), ParameterDefaults().size());
 }
 

@@ -96,5 +96,8 @@ int RunMvdb(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     out << "Created settings database " << command->Path << "\n";
     if (!command->Password) out << "Settings password: " << password << "\n";
+    if (!command->ComPort)
+        out << "COMPORT is COM1; `comterm --list` shows this machine's serial devices, and the "
+               "settings window changes it.\n";
     return kExitOk;
 }
