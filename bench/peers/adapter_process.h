@@ -23,7 +23,6 @@ class AdapterProcess {
 
     // True once the adapter has opened the device and its loop runs.
     bool Ready() const { return ready_; }
-    pid_t Pid() const { return pid_; }
     SharedRecord& Shared() { return *shared_; }
 
     // Reads tokens until `wanted` says yes; false when the deadline passed or the pipe closed.
