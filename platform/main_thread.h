@@ -20,6 +20,11 @@ void RunOnMainThread(const std::function<void()>& work);
 struct TQueuedCall;
 std::shared_ptr<TQueuedCall> QueueOnMainThread(std::function<void()> work);
 void AwaitCall(TQueuedCall& call);
+// The queued call the main thread is running now, or null (main thread only).
+TQueuedCall* RunningCall();
+// Lets the thread that waits for `call` go on although the call has not run to its end: for a
+// call whose work has to wait for that very thread to end. The call itself runs on.
+void ReleaseCall(TQueuedCall& call);
 // Queues `work` for the main thread without waiting.
 void PostToMainThread(std::function<void()> work);
 // Runs every queued synchronous call (main thread only); true when any ran.

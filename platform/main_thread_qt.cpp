@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "platform/hidden_window.h"
 #include "platform/main_thread.h"
@@ -18,7 +19,7 @@
 // A caller waits on its own call's state, so finishing a call wakes that caller alone, and
 // costs no system call unless the caller has gone to sleep on it.
 struct TQueuedCall {
-    enum State : int { kPending, kDone, kWaitedFor };
+    enum State : int { kPending, kDone, kWaitedFor, kReleased };
     std::function<void()> work;
     std::atomic<int> state = kPending;
     std::exception_ptr error;
@@ -28,10 +29,20 @@ struct TQueuedCall {
     void Finish() {
         if (state.exchange(kDone, std::memory_order_acq_rel) == kWaitedFor) state.notify_all();
     }
+    // The waiter no longer waits; Finish still marks the call done.
+    void Release() {
+        int seen = state.load(std::memory_order_acquire);
+        while (seen == kPending || seen == kWaitedFor) {
+            if (state.compare_exchange_weak(seen, kReleased, std::memory_order_acq_rel)) {
+                if (seen == kWaitedFor) state.notify_all();
+                return;
+            }
+        }
+    }
     void Await() {
         for (;;) {
             int seen = state.load(std::memory_order_acquire);
-            if (seen == kDone) return;
+            if (seen == kDone || seen == kReleased) return;
             if (seen == kPending &&
                 !state.compare_exchange_weak(seen, kWaitedFor, std::memory_order_acq_rel))
                 continue;
@@ -58,6 +69,7 @@ SyncQueue& Queue() {
 }
 
 thread_local Call* currentSent = nullptr;
+thread_local Call* running = nullptr;  // the call CheckSynchronize runs on this thread
 
 void WakeMainThread() {
     if (auto* app = QCoreApplication::instance())
@@ -73,14 +85,15 @@ void Complete(Call& call) {
 // empty: one wake-up runs every call queued until it is served.
 void Enqueue(const std::shared_ptr<Call>& call) {
     auto& q = Queue();
-    bool wasEmpty;
     {
         std::lock_guard lock(q.mu);
-        wasEmpty = q.calls.empty();
+        const bool wasEmpty = q.calls.empty();
         q.calls.push_back(call);
+        // Posted under the lock: the main thread takes it before it runs, and so before it
+        // frees, the wake-up (Qt's own queue is locked where the thread checker cannot see).
+        if (wasEmpty) WakeMainThread();
     }
     q.cv.notify_all();
-    if (wasEmpty) WakeMainThread();
 }
 
 // Queues the call for the main thread and blocks until it is done.
@@ -110,7 +123,8 @@ void RunOnMainThread(const std::function<void()>& work) {
     auto call = std::make_shared<Call>();
     call->work = work;
     RunQueued(call);
-    if (call->error) std::rethrow_exception(call->error);
+    // A released call may still be running: its error is not the caller's any more.
+    if (call->Done() && call->error) std::rethrow_exception(call->error);
 }
 
 std::shared_ptr<TQueuedCall> QueueOnMainThread(std::function<void()> work) {
@@ -127,6 +141,14 @@ std::shared_ptr<TQueuedCall> QueueOnMainThread(std::function<void()> work) {
 
 void AwaitCall(TQueuedCall& call) {
     call.Await();
+}
+
+TQueuedCall* RunningCall() {
+    return running;
+}
+
+void ReleaseCall(TQueuedCall& call) {
+    call.Release();
 }
 
 void PostToMainThread(std::function<void()> work) {
@@ -146,11 +168,13 @@ bool CheckSynchronize() {
             q.calls.pop_front();
         }
         ran = true;
+        Call* outer = std::exchange(running, call.get());
         try {
             call->work();
         } catch (...) {
             call->error = std::current_exception();
         }
+        running = outer;
         if (!call->Done()) Complete(*call);
     }
 }

@@ -79,7 +79,9 @@ void TCustomComPort::ClosePort() {
 }
 
 void TCustomComPort::DestroyEventThread() {
-    thread_.reset();  // stops the thread and waits, serving its pending hand-over
+    thread_->RequestStop();
+    if (servedHandOver_) ReleaseCall(*servedHandOver_);  // closed by one of its handlers
+    thread_.reset();  // waits for the thread's end, serving its pending hand-over
     threadCreated_ = false;
     if (syncMethod_ == smWindowSync) window_.reset();
 }

@@ -18,6 +18,7 @@
 #include "serial/component.h"
 
 class TComThread;
+struct TQueuedCall;
 class THiddenWindow;
 class TIniFile;
 class TRegistry;
@@ -112,6 +113,10 @@ class TCustomComPort : public TComponent, private THandlerOwner {
     };
     static const std::array<EventRoutine, 10> kEventRoutines;
     void DeliverEvents(TComEvents events);
+    // Runs one of the event thread's hand-overs on the main thread. A handler that closes the
+    // port there releases the thread from waiting for this hand-over, so that the thread can
+    // end while the handler waits for it.
+    void ServeHandOver(const std::function<void()>& work);
     void ProcessRxChar();
     void ProcessTxEmpty();
     void ProcessRxFlag();
@@ -252,9 +257,10 @@ class TCustomComPort : public TComponent, private THandlerOwner {
     void SetLineSetting(T& field, T value);
 
     std::unique_ptr<TComThread> thread_;
-    DWORD watchedMask_ = 0;         // the event mask last given to the device
-    std::vector<char> spareBlock_;  // lent to each receive event, so its buffer is kept
-    TSpareRequest spareRequest_;    // lent to each WriteText and ReadBytes
+    TQueuedCall* servedHandOver_ = nullptr;  // the thread's hand-over running on the main thread
+    DWORD watchedMask_ = 0;                  // the event mask last given to the device
+    std::vector<char> spareBlock_;           // lent to each receive event, so its buffer is kept
+    TSpareRequest spareRequest_;             // lent to each WriteText and ReadBytes
     bool threadCreated_ = false;
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     std::unique_ptr<THiddenWindow> window_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "platform/comm.h"
@@ -145,8 +146,19 @@ const std::array<TCustomComPort::EventRoutine, 10> TCustomComPort::kEventRoutine
 }};
 
 void TCustomComPort::DeliverEvents(TComEvents events) {
-    for (const EventRoutine& r : kEventRoutines)
+    for (const EventRoutine& r : kEventRoutines) {
+        if (!connected_) return;  // a handler closed the port
         if (events.Contains(r.event)) (this->*r.process)();
+    }
+}
+
+void TCustomComPort::ServeHandOver(const std::function<void()>& work) {
+    struct Serving {
+        TQueuedCall*& slot;
+        TQueuedCall* outer;
+        ~Serving() { slot = outer; }
+    } serving{servedHandOver_, std::exchange(servedHandOver_, RunningCall())};
+    work();
 }
 
 std::intptr_t TCustomComPort::SyncWindowProc(std::uint32_t message, std::uintptr_t wParam,

@@ -21,6 +21,7 @@ TComThread::~TComThread() {
 }
 
 void TComThread::RequestStop() {
+    stopping_ = true;
     SetEvent(stopSignal_);
     Sleep(0);
 }
@@ -84,7 +85,8 @@ void TComThread::HandOver(TComEvents events) {
             // Handlers never see two batches of one port at once: the one before has been
             // serviced before the next is queued. Meanwhile the thread waits for the device.
             AwaitDelivery();
-            delivery_ = QueueOnMainThread(deliver);
+            if (stopping_) return;  // the port is closing: nothing more is delivered
+            delivery_ = QueueOnMainThread([port, deliver] { port->ServeHandOver(deliver); });
             break;
         case smWindowSync:
             SendToWindow(events);
@@ -108,7 +110,7 @@ void TComThread::HandOverLoss(DWORD error) {
     if (port->SyncMethod() == smNone)
         tell();
     else
-        Synchronize(tell);
+        Synchronize([port, tell] { port->ServeHandOver(tell); });
 }
 
 void TComThread::AwaitDelivery() {

@@ -7,6 +7,7 @@
 // When the device goes away under the wait (an adapter pulled), the thread ends and tells the
 // port so once.
 
+#include <atomic>
 #include <memory>
 
 #include "platform/thread.h"
@@ -40,5 +41,6 @@ class TComThread : public TThread {
 
     TCustomComPort* ownerPort_;
     HANDLE stopSignal_;
+    std::atomic<bool> stopping_{false};
     std::shared_ptr<TQueuedCall> delivery_;  // the batch last queued under smThreadSync
 };

@@ -107,6 +107,46 @@ TEST_F(EventThread, ClosingWhileAHandOverWaitsServesItInsteadOfDeadlocking) {
     EXPECT_EQ(log, (std::vector<std::string>{"beforeClose", "late", "afterClose"}));
 }
 
+TEST_F(EventThread, AHandlerThatClosesThePortEndsItsBatchAndTheThread) {
+    std::vector<std::string> log;
+    port.SetTriggersOnRxChar(false);
+    port.OnRxBuf = [&](TComponent*, const char* b, std::int32_t n) {
+        log.push_back(std::string(b, n));
+        port.ClosePort();  // the thread waits for this very hand-over
+        log.push_back(port.Connected() ? "still open" : "closed");
+    };
+    port.OnBreak = [&](TComponent*) { log.push_back("break after close"); };
+    port.OpenPort();
+    device->RaiseBreak();
+    device->Feed("stop");
+    ASSERT_TRUE(ServeUntil([&] { return !port.Connected(); }));
+    EXPECT_EQ(log, (std::vector<std::string>{"stop", "closed"}));
+    EXPECT_EQ(port.EventThread(), nullptr);
+    port.OpenPort();  // and the port opens again as usual
+    device->Feed("again");
+    port.OnRxBuf = [&](TComponent*, const char* b, std::int32_t n) {
+        log.push_back(std::string(b, n));
+    };
+    ASSERT_TRUE(ServeUntil([&] { return log.back() == "again"; }));
+}
+
+TEST(EventThreadOnPty, OnDeviceLostMayCloseThePort) {
+    TestApp();
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    TComPort port;
+    port.SetPort(pty.Path());
+    int lost = 0;
+    port.OnDeviceLost = [&](TComponent*, std::int32_t) {
+        ++lost;
+        port.ClosePort();
+    };
+    port.OpenPort();
+    pty.CloseMaster();
+    ASSERT_TRUE(ServeUntil([&] { return !port.Connected(); }));
+    EXPECT_EQ(lost, 1);
+}
+
 TEST_F(EventThread, WindowSyncSendsOneMessagePerEventAndRepliesAtOnce) {
     port.SetSyncMethod(smWindowSync);
     std::vector<std::string> log;
