@@ -158,7 +158,7 @@ BOOL CommDevice::SetMask(DWORD mask) {
     std::lock_guard lock(mu_);
     if (vanished_) return FailWith(ERROR_GEN_FAILURE);
     mask_ = mask;
-    latched_ = 0;
+    latched_ &= mask;  // what came while no wait ran is kept for the next, if still asked for
     // As on Windows, a pending wait ends with an empty event mask when the mask changes.
     CompleteWait(0, 0);
     MaskChanged(mask);

@@ -145,6 +145,14 @@ TEST_F(VirtualDevice, SettingTheMaskEndsAPendingWaitWithNoEvents) {
     EXPECT_TRUE(GetOverlappedResult(handle, &ov, &n, 0));
 }
 
+TEST_F(VirtualDevice, AChangedMaskKeepsTheEventsItStillHoldsThatCameWhileNoWaitRan) {
+    SetCommMask(handle, EV_RXCHAR | EV_RING);
+    device->Feed("a");  // no wait runs: the event is kept for the next one
+    device->Ring();
+    SetCommMask(handle, EV_RXCHAR | EV_BREAK);
+    EXPECT_EQ(WaitNow(), DWORD{EV_RXCHAR});
+}
+
 TEST_F(VirtualDevice, TransmitEmptyCompletesAWaitAlreadyBlockedWhenTheOutputDrains) {
     SetCommMask(handle, EV_TXEMPTY);
     HANDLE stop = CreateEventA(nullptr, 1, 0, nullptr);
