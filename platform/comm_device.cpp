@@ -117,7 +117,8 @@ BOOL CommDevice::TakeReceived(std::vector<char>& bytes) {
     // What the waiting thread took in is what raised the event; the device is asked only when
     // nothing waits here.
     if (!vanished_ && rx_.empty()) TakeInput();
-    if (vanished_) return FailWith(ERROR_GEN_FAILURE);
+    // What came before a hang-up is still handed out; a gone device with nothing left fails.
+    if (vanished_ && rx_.empty()) return FailWith(ERROR_GEN_FAILURE);
     errors_ = 0;
     for (;;) {
         // A full queue may have left bytes in the device: they are taken as it empties.

@@ -198,7 +198,11 @@ void TCustomComPort::ProcessRxChar() {
     const auto count = static_cast<std::int32_t>(block.size());
     if (count > 0) {
         BroadcastLinkSignal(lnRxActivity, true);
-        if (LinksListen(lnRxActivity) && ReceivedCount() == 0)
+        // A device gone after these bytes holds nothing more: the bytes still go out.
+        DWORD errors = 0;
+        COMSTAT status{};
+        if (LinksListen(lnRxActivity) &&
+            (!ClearCommError(handle_, &errors, &status) || status.cbInQue == 0))
             BroadcastLinkSignal(lnRxActivity, false);
         FireRxBuf(block.data(), count);
         ForEachLink([&](TComLink& link) {

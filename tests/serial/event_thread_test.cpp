@@ -215,6 +215,40 @@ TEST(EventThreadOnPty, BytesFromTheMasterReachTheLinkAndAVanishedDeviceEndsTheTh
     port.DetachLink(&link);
 }
 
+TEST(EventThreadOnPty, BytesSentJustBeforeAHangUpAreDeliveredAndTheLossToldOnce) {
+    TestApp();
+    for (int round = 0; round < 5; ++round) {
+        PtyPair pty;
+        ASSERT_TRUE(pty.Ok());
+        TComPort port;
+        port.SetPort(pty.Path());
+        port.SetTriggersOnRxChar(false);
+        int lost = 0, errors = 0;
+        port.OnDeviceLost = [&](TComponent*, std::int32_t) { ++lost; };
+        SetApplicationExceptionHandler([&](TComponent*, std::exception_ptr) { ++errors; });
+        std::string got;
+        TComLink link;
+        link.RxBytesHandler = [&](TComponent*, const char* b, std::int32_t n) { got.append(b, n); };
+        link.RxActivityHandler = [](TComponent*, bool) {};
+        port.AttachLink(&link);
+        port.OpenPort();
+        // The main thread serves nothing meanwhile: the event thread takes the bytes in and
+        // queues them, then finds the device gone, all before the delivery runs.
+        pty.Write("<Pos:7>");
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        pty.CloseMaster();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ASSERT_TRUE(ServeUntil([&] { return lost > 0; }));
+        ServeUntil([] { return false; }, 20);
+        EXPECT_EQ(got, "<Pos:7>") << "round " << round;
+        EXPECT_EQ(lost, 1);
+        EXPECT_EQ(errors, 0);
+        port.ClosePort();
+        port.DetachLink(&link);
+        SetApplicationExceptionHandler(nullptr);
+    }
+}
+
 TEST(EventThreadOnPty, ADeliveryTakesWhatTheTerminalHoldsBeyondTheInputQueue) {
     TestApp();
     PtyPair pty;
