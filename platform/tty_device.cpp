@@ -70,6 +70,7 @@ class TtyDevice : public CommDevice {
     void ReleaseDevice() override { driver_.reset(); }
 
   private:
+    bool HungUp() const;  // the device has hung up (an adapter pulled, a terminal closed)
     void Parse(const BYTE* data, ssize_t count);
     void MarkedError(BYTE byte);
     // Takes in the driver's error counters; overruns show only there.
@@ -132,8 +133,19 @@ void TtyDevice::Parse(const BYTE* data, ssize_t count) {
     }
 }
 
+bool TtyDevice::HungUp() const {
+    pollfd fd{driver_->Fd(), 0, 0};
+    return poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
 void TtyDevice::TakeInput() {
     if (!driver_ || vanished_) return;
+    if (RxRoom() == 0) {
+        // A full queue is not read, and its device not watched for input: a hang-up is still
+        // seen here, or the wait would return for it again and again.
+        if (HungUp()) MarkVanished();
+        return;
+    }
     BYTE buffer[1024];
     bool took = false;
     while (DWORD room = RxRoom()) {
@@ -150,9 +162,7 @@ void TtyDevice::TakeInput() {
         // With VMIN and VTIME at 0 a terminal reads 0 bytes when nothing waits; only a
         // hang-up, told apart below, means the device has gone.
         if (n == 0) {
-            pollfd fd{driver_->Fd(), 0, 0};
-            if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)))
-                MarkVanished();
+            if (HungUp()) MarkVanished();
             return;
         }
         MarkVanished();  // EIO: the device has gone

@@ -249,6 +249,25 @@ TEST(EventThreadOnPty, BytesSentJustBeforeAHangUpAreDeliveredAndTheLossToldOnce)
     }
 }
 
+TEST(EventThreadOnPty, AHangUpIsSeenWhileTheReceiveQueueIsFull) {
+    TestApp();
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    TComPort port;
+    port.SetPort(pty.Path());
+    port.Buffer().SetInputSize(64);
+    int counts = 0, lost = 0;
+    port.OnRxChar = [&](TComponent*, std::int32_t) { ++counts; };  // reads nothing
+    port.OnDeviceLost = [&](TComponent*, std::int32_t) { ++lost; };
+    port.OpenPort();
+    pty.Write(std::string(100, 'x'));
+    ASSERT_TRUE(ServeUntil([&] { return counts > 0; }));
+    pty.CloseMaster();
+    ASSERT_TRUE(ServeUntil([&] { return lost > 0; }));
+    EXPECT_EQ(lost, 1);
+    port.ClosePort();
+}
+
 TEST(EventThreadOnPty, ADeliveryTakesWhatTheTerminalHoldsBeyondTheInputQueue) {
     TestApp();
     PtyPair pty;
