@@ -280,6 +280,7 @@ void CommDevice::ArriveByte(BYTE byte, bool parityError) {
         return;
     }
     rx_.push_back(byte);
+    if (readersWaiting_) WakeReaders();
     UpdateInputFlow();
     DWORD events = EV_RXCHAR;
     if (dcb_.EvtChar == static_cast<char>(byte)) events |= EV_RXFLAG;
@@ -308,6 +309,7 @@ void CommDevice::ArriveBytes(const BYTE* data, std::size_t count) {
     }
     if (take) {
         rx_.insert(rx_.end(), data, data + take);
+        if (readersWaiting_) WakeReaders();
         UpdateInputFlow();
         events |= EV_RXCHAR;
         if (std::memchr(data, static_cast<BYTE>(dcb_.EvtChar), take)) events |= EV_RXFLAG;

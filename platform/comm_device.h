@@ -145,6 +145,7 @@ class CommDevice : public KernelObject,
     OVERLAPPED* waitOverlapped_ = nullptr;
     std::shared_ptr<EventObject> waitEvent_;
     int rxWake_;
+    int readersWaiting_ = 0;  // reads asleep in poll: bytes another thread takes in wake them
 };
 
 // The device behind a handle, or null with ERROR_INVALID_HANDLE set.

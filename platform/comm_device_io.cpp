@@ -115,10 +115,13 @@ BOOL CommDevice::WaitForInput(DWORD& got, DWORD count, BYTE* out) {
         }
         if (timeout == 0) break;
         pollfd fds[2] = {{rxWake_, POLLIN, 0}, {DeviceFd(), POLLIN, 0}};
+        ++readersWaiting_;
         lock.unlock();
-        if (poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout) < 0 && errno != EINTR)
-            return FailWithErrno();
+        const int polled = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout);
+        const int pollErrno = errno;
         lock.lock();
+        --readersWaiting_;
+        if (polled < 0 && pollErrno != EINTR) return FailWith(ErrnoToWinError(pollErrno));
         ReadWake();
     }
     return 1;

@@ -268,6 +268,33 @@ TEST(EventThreadOnPty, AHangUpIsSeenWhileTheReceiveQueueIsFull) {
     port.ClosePort();
 }
 
+TEST(EventThreadOnPty, AReadWaitingForMoreWakesForBytesTheEventThreadTookIn) {
+    TestApp();
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    TComPort port;
+    port.SetPort(pty.Path());
+    port.Timeouts().SetReadInterval(0);
+    port.Timeouts().SetReadTotalMultiplier(0);
+    port.Timeouts().SetReadTotalConstant(5000);
+    port.OnRxChar = [](TComponent*, std::int32_t) {};  // the event thread takes bytes in too
+    port.OpenPort();
+    for (int round = 0; round < 10; ++round) {
+        std::thread writer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            pty.Write("0123456789");
+        });
+        char buffer[10];
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(port.ReadBytes(buffer, 10), 10);
+        writer.join();
+        // Far below the 5 s the read may wait: it woke for the bytes, not for its timeout.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4))
+            << "round " << round;
+    }
+    port.ClosePort();
+}
+
 TEST(EventThreadOnPty, ADeliveryTakesWhatTheTerminalHoldsBeyondTheInputQueue) {
     TestApp();
     PtyPair pty;
