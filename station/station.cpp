@@ -144,6 +144,7 @@ void TStation::FillProfileList() {
         view_.AddProfileLine(ProfileListLine(name, displacement));
         profileLengths_.push_back(ProfileLength(displacement));
     });
+    profileListFilled_ = true;
 }
 
 void TStation::RunLine(const Sequence& steps) {

@@ -108,6 +108,7 @@ class TStation {
     // The configuration sequence of start-up, with the poll stopped meanwhile: for a port that
     // has opened again.
     void ConfigureLine();
+    void CloseQuietly();  // closes the port; a device that has gone cannot fail that
     void StartPoll();
     void StopPoll() { InputSensor.stop(); }
     void ApplyStatusItems(const std::vector<StatusItem>& items);
@@ -128,6 +129,7 @@ class TStation {
     TErrorReporter& errors_;
     TComPortController line_{ComPort};
     std::vector<long double> profileLengths_;  // one per line of the profile list
+    bool profileListFilled_ = false;           // start-up got as far, or the list was filled since
     std::string databaseLocation_;
     int busyDepth_ = 0;
     bool closeRequested_ = false;

@@ -45,11 +45,7 @@ void TStation::HandleLoss(const QString& reason) {
         return;
     }
     lossPending_ = false;
-    try {
-        ComPort.ClosePort();
-    } catch (const std::exception&) {
-        // Nothing of a device that has gone needs closing any more.
-    }
+    CloseQuietly();
     link_.Lost(reason);
     PortReopen.start();
     ShowLink();
@@ -64,7 +60,10 @@ void TStation::ReopenTick() {
     try {
         ComPort.OpenPort();
     } catch (const std::exception&) {
-        return;  // not back yet; tried again in a second, quietly
+        // Not back yet, or gone again while opening (the port may then be open): tried again
+        // in a second, quietly, from a closed port.
+        CloseQuietly();
+        return;
     }
     PortReopen.stop();
     // As at start-up: the controller's next report says whether it is still homed.
@@ -78,6 +77,16 @@ void TStation::ReopenTick() {
             .constData());
     ShowLink();
     Guard([this] { ConfigureLine(); });
+    // A line lost during start-up left the list unfilled; the line is back, the list follows.
+    if (!profileListFilled_) Guard([this] { FillProfileList(); });
+}
+
+void TStation::CloseQuietly() {
+    try {
+        ComPort.ClosePort();
+    } catch (const std::exception&) {
+        // Nothing of a device that has gone needs closing any more.
+    }
 }
 
 void TStation::ShowLink() {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 #include <chrono>
 #include <iostream>
 
@@ -82,8 +83,7 @@ TEST_F(LineDiesTest, TheLossIsShownOnceThePortIsReopenedAndTheLineConfiguredAgai
         EXPECT_TRUE(line[i].text.starts_with(configuration[i])) << i << ": " << line[i].text;
     EXPECT_EQ(line[configuration.size()].text, "GET_ALL") << "the poll goes on";
     // ctlsim stamps from its own start, which is when the line came back.
-    std::cout << "controller back -> first poll after " << line[configuration.size()].ms
-              << " ms\n";
+    std::cout << "controller back -> first poll after " << line[configuration.size()].ms << " ms\n";
     ASSERT_TRUE(WaitUntil([&] { return form->LinkLine->text() == "Связь с контроллером: есть"; }));
     EXPECT_EQ(Station().stationState.HomeOk, 0);
     EXPECT_EQ(form->HomedLine->text(), "Обнуление: не выполнено");
@@ -93,6 +93,23 @@ TEST_F(LineDiesTest, TheLossIsShownOnceThePortIsReopenedAndTheLineConfiguredAgai
     const auto closeStart = std::chrono::steady_clock::now();
     form.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - closeStart, std::chrono::seconds(3));
+}
+
+TEST_F(LineDiesTest, ALineLostDuringStartUpIsConfiguredAndTheProfilesListedOnceItIsBack) {
+    StartController();
+    MakeDatabase({{"COMPORT", Link()}});
+    // The controller goes while the start-up sequence is on the line.
+    QTimer::singleShot(250, [&] { sim->Stop(); });
+    StartStation();
+    ASSERT_TRUE(WaitUntil([&] { return !dialogs.calls.empty(); }, 10000));
+    EXPECT_TRUE(dialogs.calls[0].text.startsWith("Порт ")) << dialogs.calls[0].text.toStdString();
+    EXPECT_EQ(form->ListBox1->count(), 0);
+
+    StartController("back.log");
+    ASSERT_TRUE(
+        WaitUntil([&] { return form->LinkLine->text() == "Связь с контроллером: есть"; }, 10000));
+    EXPECT_GT(form->ListBox1->count(), 0) << "the profiles come with the line";
+    EXPECT_EQ(dialogs.calls.size(), 1u);
 }
 
 }  // namespace
