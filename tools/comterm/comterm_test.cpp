@@ -230,7 +230,9 @@ TEST(Comterm, ListsSerialDevicesWithTheStableNameToStore) {
                           .manufacturer = "FTDI",
                           .product = "FT232R USB UART",
                           .serialNumber = "A1B2"};
-    SerialDeviceInfo uart{.path = "/dev/ttyS0", .driver = "serial8250"};
+    SerialDeviceInfo uart;
+    uart.path = "/dev/ttyS0";
+    uart.driver = "serial8250";
     EXPECT_EQ(FormatSerialDevices({uart, ftdi}),
               "/dev/ttyS0    serial8250\n"
               "/dev/ttyUSB0  ftdi_sio  0403:6001  FTDI  FT232R USB UART  serial A1B2\n"
