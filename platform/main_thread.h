@@ -29,6 +29,8 @@ void ReleaseCall(TQueuedCall& call);
 void PostToMainThread(std::function<void()> work);
 // Runs every queued synchronous call (main thread only); true when any ran.
 bool CheckSynchronize();
+// Whether calls wait in the queue for the main thread to run them.
+bool CallsWaiting();
 
 // The application's global exception handler: shows an error that escaped a handler. The
 // station installs its error box; the default writes the message to standard error.

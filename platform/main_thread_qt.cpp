@@ -156,6 +156,12 @@ void PostToMainThread(std::function<void()> work) {
         QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
 }
 
+bool CallsWaiting() {
+    auto& q = Queue();
+    std::lock_guard lock(q.mu);
+    return !q.calls.empty();
+}
+
 bool CheckSynchronize() {
     auto& q = Queue();
     bool ran = false;

@@ -117,9 +117,12 @@ TEST_F(EventThread, AHandlerThatClosesThePortEndsItsBatchAndTheThread) {
     };
     port.OnBreak = [&](TComponent*) { log.push_back("break after close"); };
     port.OpenPort();
-    device->RaiseBreak();
     device->Feed("stop");
-    ASSERT_TRUE(ServeUntil([&] { return !port.Connected(); }));
+    // The bytes' hand-over waits for the main thread, and the break's waits behind it.
+    ASSERT_TRUE(WaitForQueuedCall(10000));
+    device->RaiseBreak();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    CheckSynchronize();  // serves the bytes, whose handler closes the port
     EXPECT_EQ(log, (std::vector<std::string>{"stop", "closed"}));
     EXPECT_EQ(port.EventThread(), nullptr);
     port.OpenPort();  // and the port opens again as usual

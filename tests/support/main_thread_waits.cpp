@@ -1,34 +1,17 @@
 #include "support/main_thread_waits.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QObject>
+#include <chrono>
+#include <thread>
 
-#include "support/qt_app.h"
-
-namespace {
-
-// A thread that queues a synchronous call wakes the main thread with a call event posted to
-// the application. Swallowing that wake-up leaves the call in the queue.
-class WakeCatcher : public QObject {
-  public:
-    bool caught = false;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::MetaCall) return false;
-        caught = true;
-        return true;
-    }
-};
-
-}  // namespace
+#include "platform/main_thread.h"
 
 bool WaitForQueuedCall(int timeoutMs) {
-    auto* app = &TestApp();
-    WakeCatcher catcher;
-    app->installEventFilter(&catcher);
-    const bool caught = ServeUntil([&] { return catcher.caught; }, timeoutMs);
-    app->removeEventFilter(&catcher);
-    return caught;
+    // The main thread's loop is not served meanwhile, so nothing runs the call; its wake-up
+    // stays posted and runs whatever is still queued when the test serves the loop again.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!CallsWaiting()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
