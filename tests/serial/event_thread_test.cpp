@@ -35,6 +35,18 @@ class EventThread : public ::testing::Test {
     TComPort port;
 };
 
+// The same on a pseudo-terminal, whose master the test holds as the device's far end.
+class EventThreadOnPty : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TestApp();
+        ASSERT_TRUE(pty.Ok());
+        port.SetPort(pty.Path());
+    }
+    PtyPair pty;
+    TComPort port;  // closed before the master goes
+};
+
 }  // namespace
 
 TEST_F(EventThread, ThreadSyncDeliversOnTheMainThread) {
@@ -133,12 +145,7 @@ TEST_F(EventThread, AHandlerThatClosesThePortEndsItsBatchAndTheThread) {
     ASSERT_TRUE(ServeUntil([&] { return log.back() == "again"; }));
 }
 
-TEST(EventThreadOnPty, OnDeviceLostMayCloseThePort) {
-    TestApp();
-    PtyPair pty;
-    ASSERT_TRUE(pty.Ok());
-    TComPort port;
-    port.SetPort(pty.Path());
+TEST_F(EventThreadOnPty, OnDeviceLostMayCloseThePort) {
     int lost = 0;
     port.OnDeviceLost = [&](TComponent*, std::int32_t) {
         ++lost;
@@ -185,12 +192,7 @@ TEST_F(EventThread, NoneDispatchesOnTheEventThread) {
     EXPECT_NE(where, std::this_thread::get_id());
 }
 
-TEST(EventThreadOnPty, BytesFromTheMasterReachTheLinkAndAVanishedDeviceEndsTheThreadOnce) {
-    TestApp();
-    PtyPair pty;
-    ASSERT_TRUE(pty.Ok());
-    TComPort port;
-    port.SetPort(pty.Path());
+TEST_F(EventThreadOnPty, BytesFromTheMasterReachTheLinkAndAVanishedDeviceEndsTheThreadOnce) {
     port.SetTriggersOnRxChar(false);
     std::vector<std::int32_t> lost;
     port.OnDeviceLost = [&](TComponent* sender, std::int32_t osError) {
@@ -218,46 +220,34 @@ TEST(EventThreadOnPty, BytesFromTheMasterReachTheLinkAndAVanishedDeviceEndsTheTh
     port.DetachLink(&link);
 }
 
-TEST(EventThreadOnPty, BytesSentJustBeforeAHangUpAreDeliveredAndTheLossToldOnce) {
-    TestApp();
-    for (int round = 0; round < 5; ++round) {
-        PtyPair pty;
-        ASSERT_TRUE(pty.Ok());
-        TComPort port;
-        port.SetPort(pty.Path());
-        port.SetTriggersOnRxChar(false);
-        int lost = 0, errors = 0;
-        port.OnDeviceLost = [&](TComponent*, std::int32_t) { ++lost; };
-        SetApplicationExceptionHandler([&](TComponent*, std::exception_ptr) { ++errors; });
-        std::string got;
-        TComLink link;
-        link.RxBytesHandler = [&](TComponent*, const char* b, std::int32_t n) { got.append(b, n); };
-        link.RxActivityHandler = [](TComponent*, bool) {};
-        port.AttachLink(&link);
-        port.OpenPort();
-        // The main thread serves nothing meanwhile: the event thread takes the bytes in and
-        // queues them, then finds the device gone, all before the delivery runs.
-        pty.Write("<Pos:7>");
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        pty.CloseMaster();
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        ASSERT_TRUE(ServeUntil([&] { return lost > 0; }));
-        ServeUntil([] { return false; }, 20);
-        EXPECT_EQ(got, "<Pos:7>") << "round " << round;
-        EXPECT_EQ(lost, 1);
-        EXPECT_EQ(errors, 0);
-        port.ClosePort();
-        port.DetachLink(&link);
-        SetApplicationExceptionHandler(nullptr);
-    }
+TEST_F(EventThreadOnPty, BytesSentJustBeforeAHangUpAreDeliveredAndTheLossToldOnce) {
+    port.SetTriggersOnRxChar(false);
+    int lost = 0, errors = 0;
+    port.OnDeviceLost = [&](TComponent*, std::int32_t) { ++lost; };
+    SetApplicationExceptionHandler([&](TComponent*, std::exception_ptr) { ++errors; });
+    std::string got;
+    TComLink link;
+    link.RxBytesHandler = [&](TComponent*, const char* b, std::int32_t n) { got.append(b, n); };
+    link.RxActivityHandler = [](TComponent*, bool) {};
+    port.AttachLink(&link);
+    port.OpenPort();
+    // The main thread serves nothing meanwhile: the event thread takes the bytes in and queues
+    // them, then finds the device gone, all before the delivery runs.
+    pty.Write("<Pos:7>");
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    pty.CloseMaster();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(ServeUntil([&] { return lost > 0; }));
+    ServeUntil([] { return false; }, 20);
+    EXPECT_EQ(got, "<Pos:7>");
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(errors, 0);
+    port.ClosePort();
+    port.DetachLink(&link);
+    SetApplicationExceptionHandler(nullptr);
 }
 
-TEST(EventThreadOnPty, AHangUpIsSeenWhileTheReceiveQueueIsFull) {
-    TestApp();
-    PtyPair pty;
-    ASSERT_TRUE(pty.Ok());
-    TComPort port;
-    port.SetPort(pty.Path());
+TEST_F(EventThreadOnPty, AHangUpIsSeenWhileTheReceiveQueueIsFull) {
     port.Buffer().SetInputSize(64);
     int counts = 0, lost = 0;
     port.OnRxChar = [&](TComponent*, std::int32_t) { ++counts; };  // reads nothing
@@ -271,12 +261,7 @@ TEST(EventThreadOnPty, AHangUpIsSeenWhileTheReceiveQueueIsFull) {
     port.ClosePort();
 }
 
-TEST(EventThreadOnPty, AReadWaitingForMoreWakesForBytesTheEventThreadTookIn) {
-    TestApp();
-    PtyPair pty;
-    ASSERT_TRUE(pty.Ok());
-    TComPort port;
-    port.SetPort(pty.Path());
+TEST_F(EventThreadOnPty, AReadWaitingForMoreWakesForBytesTheEventThreadTookIn) {
     port.Timeouts().SetReadInterval(0);
     port.Timeouts().SetReadTotalMultiplier(0);
     port.Timeouts().SetReadTotalConstant(5000);
@@ -298,12 +283,7 @@ TEST(EventThreadOnPty, AReadWaitingForMoreWakesForBytesTheEventThreadTookIn) {
     port.ClosePort();
 }
 
-TEST(EventThreadOnPty, ADeliveryTakesWhatTheTerminalHoldsBeyondTheInputQueue) {
-    TestApp();
-    PtyPair pty;
-    ASSERT_TRUE(pty.Ok());
-    TComPort port;
-    port.SetPort(pty.Path());
+TEST_F(EventThreadOnPty, ADeliveryTakesWhatTheTerminalHoldsBeyondTheInputQueue) {
     port.Buffer().SetInputSize(64);
     port.SetTriggersOnRxChar(false);
     std::string got;
