@@ -275,20 +275,7 @@ void CommDevice::ArriveByte(BYTE byte, bool parityError) {
     if ((dcb_.Flags & DCB_NULL) && byte == 0 && !parityError) return;
     if (parityError && (dcb_.Flags & DCB_ERROR_CHAR) && (dcb_.Flags & DCB_PARITY))
         byte = static_cast<BYTE>(dcb_.ErrorChar);
-    if (RxRoom() == 0) {
-        ArriveError(CE_RXOVER);
-        return;
-    }
-    rx_.push_back(byte);
-    if (readersWaiting_) WakeReaders();
-    UpdateInputFlow();
-    DWORD events = EV_RXCHAR;
-    if (dcb_.EvtChar == static_cast<char>(byte)) events |= EV_RXFLAG;
-    if (!rx80Raised_ && inQueue_ && rx_.size() * 10 >= std::uint64_t(inQueue_) * 8) {
-        rx80Raised_ = true;
-        events |= EV_RX80FULL;
-    }
-    ArriveEvents(events);
+    QueueBytes(&byte, 1);
 }
 
 void CommDevice::ArriveBytes(const BYTE* data, std::size_t count) {
@@ -300,6 +287,10 @@ void CommDevice::ArriveBytes(const BYTE* data, std::size_t count) {
         data = kept.data();
         count = kept.size();
     }
+    QueueBytes(data, count);
+}
+
+void CommDevice::QueueBytes(const BYTE* data, std::size_t count) {
     if (count == 0) return;
     const std::size_t take = std::min<std::size_t>(count, RxRoom());
     DWORD events = 0;

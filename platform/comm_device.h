@@ -122,6 +122,9 @@ class CommDevice : public KernelObject,
 
   private:
     BOOL WaitForInput(DWORD& got, DWORD count, BYTE* out);
+    // Puts bytes that passed the input rules into the queue, as far as it has room, and
+    // raises their events.
+    void QueueBytes(const BYTE* data, std::size_t count);
     bool DsrAllowsInput();
     // Output waits while our XOFF stands, unless TxContinueOnXoff.
     bool OutputHeld() const;

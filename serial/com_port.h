@@ -249,8 +249,7 @@ class TCustomComPort : public TComponent, private THandlerOwner {
         const size_t count = links_.size();
         for (size_t i = 0; i < count && i < links_.size(); ++i) visit(*links_[i]);
     }
-    std::int32_t NotStarted(TPortRequest* request);
-    std::int32_t FailedToStart(TPortRequest* request, PortErrorCode code);
+    std::int32_t FailedToStart(TPortRequest* request, PortErrorCode code, std::int64_t osError);
     void CreateEventThread();
     void DestroyEventThread();
     template <typename T>

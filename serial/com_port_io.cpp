@@ -68,7 +68,8 @@ std::int32_t TCustomComPort::StartWrite(const void* buffer, std::int32_t count,
         ReportPortError(PortErrorCode::InvalidAsync, 0);
         return 0;  // nothing to write with, even when a handler took the error
     }
-    if (handle_ == INVALID_HANDLE_VALUE) return NotStarted(request);
+    if (handle_ == INVALID_HANDLE_VALUE)
+        return FailedToStart(request, PortErrorCode::PortNotOpen, kPortNotOpenWinError);
     request->Kind = rqWrite;
     request->StartFailed = false;
     request->Data.reset();
@@ -81,21 +82,16 @@ std::int32_t TCustomComPort::StartWrite(const void* buffer, std::int32_t count,
     DWORD written = 0;
     if (!Started(WriteFile(handle_, buffer, static_cast<DWORD>(count < 0 ? 0 : count), &written,
                            &request->Overlapped)))
-        return FailedToStart(request, PortErrorCode::WriteFailed);
+        return FailedToStart(request, PortErrorCode::WriteFailed, GetLastError());
     BroadcastLinkSignal(lnTxActivity, true);
     return static_cast<std::int32_t>(written);
 }
 
 // With an OnException handler the caller goes on after the report; the request is marked so
 // that finishing it neither waits for an operation that never started nor reports it again.
-std::int32_t TCustomComPort::NotStarted(TPortRequest* request) {
-    ReportPortError(PortErrorCode::PortNotOpen, kPortNotOpenWinError);
-    request->StartFailed = true;
-    return 0;
-}
-
-std::int32_t TCustomComPort::FailedToStart(TPortRequest* request, PortErrorCode code) {
-    ReportPortError(code, GetLastError());
+std::int32_t TCustomComPort::FailedToStart(TPortRequest* request, PortErrorCode code,
+                                           std::int64_t osError) {
+    ReportPortError(code, osError);
     request->StartFailed = true;
     return 0;
 }
@@ -117,12 +113,13 @@ std::int32_t TCustomComPort::StartRead(void* buffer, std::int32_t count, TPortRe
         return 0;
     }
     request->Kind = rqRead;
-    if (handle_ == INVALID_HANDLE_VALUE) return NotStarted(request);
+    if (handle_ == INVALID_HANDLE_VALUE)
+        return FailedToStart(request, PortErrorCode::PortNotOpen, kPortNotOpenWinError);
     request->StartFailed = false;
     DWORD read = 0;
     if (!Started(ReadFile(handle_, buffer, static_cast<DWORD>(count < 0 ? 0 : count), &read,
                           &request->Overlapped)))
-        return FailedToStart(request, PortErrorCode::ReadFailed);
+        return FailedToStart(request, PortErrorCode::ReadFailed, GetLastError());
     return static_cast<std::int32_t>(read);
 }
 
