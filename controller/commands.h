@@ -3,6 +3,7 @@
 // (no separator, terminator or checksum).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,3 +29,8 @@ std::string CommandText(std::string_view keyword, std::int32_t value);
 
 // "setPos" + the length through MmToUnits: 1000 mm at QTY_IMPULS 4000 gives "setPos800000".
 std::string PositioningCommand(long double mm, std::int32_t qtyImpuls);
+
+// The unit count of a positioning command: all of the text after "setPos", blanks around it
+// allowed. None when it is not a decimal integer that fits 32 bits ("setPos12000000000",
+// "setPos1,2E16").
+std::optional<std::int32_t> PositioningUnits(std::string_view command);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <variant>
 
+#include "controller/units.h"
 #include "text/convert_error.h"
 #include "text/cp1251.h"
 #include "text/numtext.h"
@@ -90,6 +91,16 @@ std::optional<std::int32_t> WholeMm(std::string_view bound) {
     }
 }
 
+// Every length the gate lets through goes to the controller as a 32-bit unit count, so both
+// bounds of the range must fit one at the scale.
+void CheckBoundInUnits(std::string_view key, std::optional<std::int32_t> bound,
+                       std::int32_t qtyImpuls) {
+    if (!bound || qtyImpuls == 0 || FitsUnitCount(*bound, qtyImpuls)) return;
+    throw EParameterValue(std::string(key) + " (" + FormatInteger(*bound) + " мм) при QTY_IMPULS " +
+                          FormatInteger(qtyImpuls) +
+                          " не помещается в 32-битный счёт единиц контроллера");
+}
+
 }  // namespace
 
 void BeginParameterLoad(MachineParameters& params) {
@@ -129,13 +140,15 @@ void CheckParameterValue(const MachineParameters& current, std::string_view key,
     if (!kf) return;
     MachineParameters after = current;
     Store(after, kf->field, value);  // the load's own conversion, and its error
-    if (kf->field == FieldRef(&MachineParameters::QTY_IMPULS) && after.QTY_IMPULS == 0)
-        throw EParameterValue("QTY_IMPULS не может быть равен 0");
-    if (!IsRangeBound(kf->field)) return;
-    ParseInt32(value);  // as the range check reads it
+    const bool scale = kf->field == FieldRef(&MachineParameters::QTY_IMPULS);
+    if (scale && after.QTY_IMPULS == 0) throw EParameterValue("QTY_IMPULS не может быть равен 0");
+    if (!scale && !IsRangeBound(kf->field)) return;
+    if (!scale) ParseInt32(value);  // as the range check reads it
     const std::optional<std::int32_t> minL = WholeMm(after.MIN_L);
     const std::optional<std::int32_t> maxL = WholeMm(after.MAX_L);
     if (minL && maxL && *minL > *maxL)
         throw EParameterValue("MIN_L (" + FormatInteger(*minL) + ") не может быть больше MAX_L (" +
                               FormatInteger(*maxL) + ")");
+    CheckBoundInUnits("MIN_L", minL, after.QTY_IMPULS);
+    CheckBoundInUnits("MAX_L", maxL, after.QTY_IMPULS);
 }

@@ -75,8 +75,9 @@ class EParameterValue : public std::runtime_error {
 // Checks a new value for `key` before it is stored, so that the reload and every later start-up
 // can read it. The value goes through the load's own conversion for the key and so fails with
 // the same EConvertError that would stop the load ("'abc' is not a valid integer value"); MIN_L
-// and MAX_L are read as the range check reads them. A QTY_IMPULS of 0, and a MIN_L above MAX_L
-// (the other bound taken from `current`, when it reads as a whole number), throw EParameterValue
-// with a message for the operator. A key the station keeps as text, or does not know, passes.
+// and MAX_L are read as the range check reads them. A QTY_IMPULS of 0, a MIN_L above MAX_L, and
+// a bound whose length in controller units would not fit 32 bits at the scale (the other values
+// taken from `current`, a bound only when it reads as a whole number) throw EParameterValue with
+// a message for the operator. A key the station keeps as text, or does not know, passes.
 void CheckParameterValue(const MachineParameters& current, std::string_view key,
                          std::string_view value);

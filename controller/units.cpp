@@ -1,5 +1,7 @@
 #include "controller/units.h"
 
+#include <limits>
+
 #include "text/numtext.h"
 
 namespace {
@@ -17,6 +19,12 @@ EUnitScale::EUnitScale()
 
 std::string MmToUnits(long double mm, std::int32_t qtyImpuls) {
     return FormatGeneral(TruncTowardZero(mm * Scale(qtyImpuls)));
+}
+
+bool FitsUnitCount(long double mm, std::int32_t qtyImpuls) {
+    const long double units = TruncTowardZero(mm * Scale(qtyImpuls));
+    return units >= std::numeric_limits<std::int32_t>::min() &&
+           units <= std::numeric_limits<std::int32_t>::max();
 }
 
 long double UnitsToMm(std::int32_t units, std::int32_t qtyImpuls) {

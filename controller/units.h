@@ -16,6 +16,9 @@ class EUnitScale : public std::runtime_error {
 // leading "-" when negative: 12.34 mm at QTY_IMPULS 4000 gives "9872".
 std::string MmToUnits(long double mm, std::int32_t qtyImpuls);
 
+// Whether the length in whole units fits the controller's 32-bit count (QTY_IMPULS not 0).
+bool FitsUnitCount(long double mm, std::int32_t qtyImpuls);
+
 // Controller units → mm rounded to 0.1 (ties to even): 9999 units at QTY_IMPULS 4000 give 12.5.
 long double UnitsToMm(std::int32_t units, std::int32_t qtyImpuls);
 

@@ -3,6 +3,7 @@
 void TLinkStatus::Opened(std::uint32_t now) {
     state_ = State::kOpen;
     reopened_ = false;
+    reportSinceOpen_ = false;
     // Start-up has just asked for a report.
     firstUnanswered_ = now;
 }
@@ -25,7 +26,7 @@ void TLinkStatus::Polled(std::uint32_t now) {
 void TLinkStatus::Reported(std::uint32_t now) {
     lastReport_ = now;
     firstUnanswered_.reset();
-    reopened_ = false;
+    reportSinceOpen_ = true;
 }
 
 bool TLinkStatus::Stale(std::uint32_t now) const {
@@ -34,26 +35,43 @@ bool TLinkStatus::Stale(std::uint32_t now) const {
     return firstUnanswered_ && now - *firstUnanswered_ >= kStaleAfterMs;
 }
 
+bool TLinkStatus::Known(std::uint32_t now) const {
+    return state_ == State::kOpen && reportSinceOpen_ && !Stale(now);
+}
+
+bool TLinkStatus::Live(std::uint32_t now) const {
+    return state_ == State::kOpen && reportSinceOpen_ && now - *lastReport_ < kStaleAfterMs;
+}
+
 QString TLinkStatus::LinkLine(std::uint32_t now) const {
-    const QString head = QStringLiteral("Связь с контроллером: ");
+    return QStringLiteral("Связь с контроллером: ") + LinkState(now);
+}
+
+QString TLinkStatus::LinkState(std::uint32_t now) const {
     switch (state_) {
         case State::kNotOpen:
-            return head + QStringLiteral("порт не открыт");
+            return QStringLiteral("порт не открыт");
         case State::kLost:
-            return head + QStringLiteral("порт потерян: ") + reason_;
+            return QStringLiteral("порт потерян: ") + reason_;
         case State::kOpen:
             break;
     }
     if (!Stale(now)) {
-        if (reopened_) return head + QStringLiteral("восстановлена");
-        return head + (lastReport_ ? QStringLiteral("есть") : QStringLiteral("ожидание ответа"));
+        if (reportSinceOpen_) return QStringLiteral("есть");
+        return reopened_ ? QStringLiteral("восстановлена") : QStringLiteral("ожидание ответа");
     }
-    if (!lastReport_) return head + QStringLiteral("нет ответа");
-    return head + QStringLiteral("нет ответа %1 с").arg((now - *lastReport_) / 1000);
+    if (!lastReport_) return QStringLiteral("нет ответа");
+    return QStringLiteral("нет ответа %1 с").arg((now - *lastReport_) / 1000);
 }
 
 QString TLinkStatus::HomedLine(std::int32_t homeOk, std::uint32_t now) const {
     const QString head = QStringLiteral("Обнуление: ");
-    if (Stale(now)) return head + QStringLiteral("неизвестно");
+    if (!Known(now)) return head + QStringLiteral("неизвестно");
     return head + (homeOk != 0 ? QStringLiteral("выполнено") : QStringLiteral("не выполнено"));
+}
+
+QString TLinkStatus::NotLiveReason(std::uint32_t now) const {
+    if (state_ != State::kOpen) return LinkState(now);
+    if (!reportSinceOpen_) return QStringLiteral("ответа ещё не было");
+    return QStringLiteral("нет ответа %1 с").arg((now - *lastReport_) / 1000);
 }

@@ -6,7 +6,11 @@
 //
 // The position and the homed state count as stale once status requests have gone unanswered
 // for a second. Time without requests (a sequence on the line stops the poll) does not count:
-// the controller was not asked.
+// the controller was not asked. After every open they are unknown until the first report on
+// the new connection.
+//
+// The gate asks more: a live link is an open port with a report on this connection within the
+// last second, whether or not the station asked meanwhile.
 
 #include <QString>
 #include <cstdint>
@@ -27,16 +31,26 @@ class TLinkStatus {
 
     bool PortLost() const { return state_ == State::kLost; }
     bool Stale(std::uint32_t now) const;
+    // The position and homed state on the screen are what the controller says now.
+    bool Known(std::uint32_t now) const;
+    // A positioning may rely on the reported state.
+    bool Live(std::uint32_t now) const;
     // The window's line about the link, e.g. "Связь с контроллером: есть".
     QString LinkLine(std::uint32_t now) const;
+    // Why the link is not live, for a refused positioning: "нет ответа 2 с", "порт потерян: …".
+    QString NotLiveReason(std::uint32_t now) const;
     // The window's line about homing; a stale link never looks homed.
     QString HomedLine(std::int32_t homeOk, std::uint32_t now) const;
 
   private:
     enum class State { kNotOpen, kOpen, kLost };
 
+    // The link line without its head.
+    QString LinkState(std::uint32_t now) const;
+
     State state_ = State::kNotOpen;
-    bool reopened_ = false;  // no report yet since the port came back
+    bool reopened_ = false;         // the present connection follows a loss
+    bool reportSinceOpen_ = false;  // a report has come on the present connection
     QString reason_;
     std::optional<std::uint32_t> lastReport_;
     std::optional<std::uint32_t> firstUnanswered_;  // the first request since the last report

@@ -13,6 +13,7 @@
 #include "station/error_reporter.h"
 #include "station/operator_view.h"
 #include "station/profile_line.h"
+#include "station/reply_reader.h"
 #include "station/ui_text.h"
 #include "store/statements.h"
 #include "store/table_access.h"
@@ -115,7 +116,13 @@ void TStation::FormCreate() {
         IBQuery1.Close();
         StopPoll();
         ComPort.SetPort(machineParameters.COMPORT);
-        ComPort.OpenPort();
+        try {
+            OpenLine();
+        } catch (const std::exception&) {
+            // Shown once; the adapter may be plugged in, or the controller switched on, later.
+            PortReopen.start();
+            throw;
+        }
         link_.Opened(GetTickCount());
         RunLine(StartupConfigurationSequence(machineParameters));
         StartPoll();
@@ -165,25 +172,35 @@ void TStation::StartPoll() {
 void TStation::SendCommand(const std::string& command, bool portOpen) {
     PollStopped poll(*this);
 
-    // A port that has been lost takes nothing: the attempt goes on to "Закрыт!!!", and the
-    // working parameters wait for the line to come back.
-    if (stationState.HomingRequested == 1 && stationState.HomeOk == 1 && portOpen) {
+    // A port that has been lost, or a controller that has stopped answering, takes nothing: the
+    // working parameters wait for a live line.
+    if (stationState.HomingRequested == 1 && stationState.HomeOk == 1 && portOpen && LinkLive()) {
         RunLine(WorkingParameterSet(machineParameters));
         stationState.HomingRequested = 0;
         StartPoll();
+    }
+    // The homed state is only as good as the last report: a controller that has fallen silent
+    // may have been switched off and on, and is then no longer homed.
+    if (portOpen && !LinkLive()) {
+        dialogs_.ErrorBox(QStringLiteral("Error"),
+                          QStringLiteral("Нет связи с контроллером (") +
+                              link_.NotLiveReason(GetTickCount()) +
+                              QStringLiteral("): состояние станка неизвестно. Команда ") +
+                              FromCp1251(command) + QStringLiteral(" не отправлена."));
+        return;
     }
     if (stationState.HomeOk == 0) {
         dialogs_.ErrorBox(QStringLiteral("Error"),
                           QStringLiteral("Cпозиционируйте оборудование!!! ") + FromCp1251(command));
         return;
     }
-    std::string_view units =
-        std::string_view(command).substr(std::min(kw::kSetPos.size(), command.size()));
-    std::int32_t count = ParseInt32(Trim(units.substr(0, 10)));
-    long double mm = UnitsToMmTruncTenth(count, machineParameters.QTY_IMPULS);
+    // The whole count that would go out is checked; one beyond 32 bits is beyond any range.
+    const std::optional<std::int32_t> count = PositioningUnits(command);
+    std::optional<long double> mm;
+    if (count) mm = UnitsToMmTruncTenth(*count, machineParameters.QTY_IMPULS);
     std::int32_t minL = ParseInt32(machineParameters.MIN_L);
     std::int32_t maxL = ParseInt32(machineParameters.MAX_L);
-    if (mm < minL || mm > maxL) {
+    if (!mm || *mm < minL || *mm > maxL) {
         dialogs_.ErrorBox(QStringLiteral("Error"),
                           QStringLiteral("Размер не соответ заданному диапазону!!!\r\n"
                                          "ДИАПАЗОН РАБОТЫ от ") +
@@ -217,41 +234,32 @@ void TStation::InputSensorTimer() {
 }
 
 void TStation::ComDataPacket1Packet(const std::string& str) {
-    if (!IsStatusReport(str)) {
+    const TReply reply =
+        ReadReply(str, ComDataPacket1.StartString(), machineParameters.QTY_IMPULS, stationState);
+    if (reply.kind == TReply::Kind::kFreeText) {
         view_.AppendMemo(str);
         return;
     }
     link_.Reported(GetTickCount());
-    std::vector<StatusItem> items;
-    try {
-        ReadStatusReport(str, items);
-    } catch (...) {
-        // The items examined before the malformed one keep their effect.
-        ApplyStatusItems(items);
-        throw;
-    }
-    ApplyStatusItems(items);
+    lossShown_ = false;
+    if (reply.position) view_.SetCurrPoz(*reply.position);
+    if (reply.kind == TReply::Kind::kBadReport)
+        NoteBadReport(str, reply.error);
+    else
+        badReportRun_ = false;
     ShowLink();
 }
 
-void TStation::ApplyStatusItems(const std::vector<StatusItem>& items) {
-    for (const StatusItem& item : items) {
-        switch (item.kind) {
-            case StatusItem::Kind::kInputWord:
-                stationState.InputWord = item.number;
-                break;
-            case StatusItem::Kind::kHomeOk:
-                stationState.HomeOk = item.number;
-                break;
-            case StatusItem::Kind::kPosition:
-                view_.SetCurrPoz(
-                    FormatGeneral(UnitsToMmTruncTenth(item.number, machineParameters.QTY_IMPULS)));
-                break;
-            case StatusItem::Kind::kControllerId:
-                stationState.ControllerId = item.text;
-                break;
-        }
-    }
+void TStation::NoteBadReport(const std::string& report, const std::string& error) {
+    // A controller that sends bad reports sends one every poll: the first of a run is shown.
+    if (badReportRun_) return;
+    badReportRun_ = true;
+    const QString text = QStringLiteral("Отчёт контроллера не прочитан (") + MessageText(error) +
+                         QStringLiteral("): «") + QuoteForOperator(report) +
+                         QStringLiteral("». Опрос продолжается");
+    // Shown once the hand-over that brought the report has returned, so the port goes on
+    // delivering while the box is open.
+    QTimer::singleShot(0, &InputSensor, [this, text] { errors_.Show(text); });
 }
 
 template <class F>

@@ -13,7 +13,6 @@
 
 #include "controller/machine_parameters.h"
 #include "controller/sequences.h"
-#include "controller/status_report.h"
 #include "serial/com_data_packet.h"
 #include "serial/com_port.h"
 #include "station/com_port_controller.h"
@@ -38,7 +37,8 @@ class TStation {
     TStation& operator=(const TStation&) = delete;
 
     // Start-up: database, parameters, port, configuration sequence, poll, profile list. The
-    // first failure ends it and is shown; what the completed steps did stands.
+    // first failure ends it and is shown; what the completed steps did stands. A port that does
+    // not open is tried again every second, and the steps after it follow once it opens.
     void FormCreate();
     // Where start-up finds the settings database; empty (the default) for MV.GDB in the
     // current directory at that moment.
@@ -81,7 +81,8 @@ class TStation {
     void ShowError(const std::exception& error);
     // The port is lost: with `reason`, from the event thread or a failed call. It is closed,
     // shown once, and opened again every second until it opens; then the line is configured
-    // as at start-up and the poll goes on.
+    // as at start-up and the poll goes on. A port that start-up could not open is tried in the
+    // same way.
     void NoteLoss(const QString& reason);
     const TLinkStatus& Link() const { return link_; }
 
@@ -93,7 +94,7 @@ class TStation {
     TIBTransaction IBTransaction1{IBDatabase1};
     TIBQuery IBQuery1{IBDatabase1, IBTransaction1};
     QTimer InputSensor;
-    // Tries every second to open a port that has been lost.
+    // Tries every second to open a port that has been lost, or that start-up could not open.
     QTimer PortReopen;
     MachineParameters machineParameters;
     StationState stationState;
@@ -111,7 +112,7 @@ class TStation {
     void CloseQuietly();  // closes the port; a device that has gone cannot fail that
     void StartPoll();
     void StopPoll() { InputSensor.stop(); }
-    void ApplyStatusItems(const std::vector<StatusItem>& items);
+    void NoteBadReport(const std::string& report, const std::string& error);
     void Nudge(long double step);
     void SendLength(long double mm);
     // Runs an operator action unless one is on the line already; shows what it throws.
@@ -119,10 +120,14 @@ class TStation {
     void OperatorAction(F&& action);
     // Runs `handler`; whatever it throws ends it and is shown (ShowError).
     void Guard(const std::function<void()>& handler);
+    // Opens the port named by ComPort.Port() for a new connection.
+    void OpenLine();
     void HandleLoss(const QString& reason);
     void ReopenTick();
     // Shows the link and homing lines and whether the position is stale.
     void ShowLink();
+    // The port is open, no loss is pending, and a report came on it within the last second.
+    bool LinkLive() const;
 
     TOperatorView& view_;
     TDialogs& dialogs_;
@@ -135,5 +140,7 @@ class TStation {
     bool closeRequested_ = false;
     bool pollFailureShown_ = false;
     TLinkStatus link_;
-    bool lossPending_ = false;  // a loss is noted and about to be handled
+    bool lossPending_ = false;   // a loss is noted and about to be handled
+    bool lossShown_ = false;     // a loss was shown, and no report has come since
+    bool badReportRun_ = false;  // the last report could not be read, and that was shown
 };

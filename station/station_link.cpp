@@ -6,6 +6,7 @@
 #include "platform/tick.h"
 #include "station/error_reporter.h"
 #include "station/operator_view.h"
+#include "station/reply_reader.h"
 #include "station/station.h"
 #include "station/ui_text.h"
 
@@ -49,35 +50,53 @@ void TStation::HandleLoss(const QString& reason) {
     link_.Lost(reason);
     PortReopen.start();
     ShowLink();
-    errors_.Show(QStringLiteral("Порт ") + FromCp1251(ComPort.Port()) +
-                 QStringLiteral(" потерян: ") + reason +
-                 QStringLiteral(". Станция открывает его снова каждую секунду"));
+    const QString text = QStringLiteral("Порт ") + FromCp1251(ComPort.Port()) +
+                         QStringLiteral(" потерян: ") + reason +
+                         QStringLiteral(". Станция открывает его снова каждую секунду");
+    // A device that opens and fails again at once is one outage, told once: the box comes
+    // again only after the controller has answered in between.
+    if (lossShown_) {
+        std::fprintf(stderr, "talvo: %s\n", text.toUtf8().constData());
+        return;
+    }
+    lossShown_ = true;
+    errors_.Show(text);
+}
+
+void TStation::OpenLine() {
+    ComPort.OpenPort();
+    // Nothing received before this open counts after it: neither a reply cut off at the loss
+    // nor what the controller said then. Its next report says whether it is still homed. (The
+    // new connection's bytes reach the framer only once the main thread serves its queue.)
+    ComDataPacket1.ResetBuffer();
+    ForgetReports(stationState);
+    badReportRun_ = false;
 }
 
 void TStation::ReopenTick() {
     ShowLink();
     if (Busy() || CloseRequested()) return;
     try {
-        ComPort.OpenPort();
+        OpenLine();
     } catch (const std::exception&) {
-        // Not back yet, or gone again while opening (the port may then be open): tried again
+        // Not there yet, or gone again while opening (the port may then be open): tried again
         // in a second, quietly, from a closed port.
         CloseQuietly();
         return;
     }
     PortReopen.stop();
-    // As at start-up: the controller's next report says whether it is still homed.
-    stationState.HomeOk = 0;
     stationState.HomingRequested = 0;
-    link_.Reopened(GetTickCount());
-    std::fprintf(
-        stderr, "talvo: %s\n",
-        (QStringLiteral("связь с контроллером восстановлена: ") + FromCp1251(ComPort.Port()))
-            .toUtf8()
-            .constData());
+    const bool lost = link_.PortLost();
+    if (lost)
+        link_.Reopened(GetTickCount());
+    else
+        link_.Opened(GetTickCount());
+    const QString news = lost ? QStringLiteral("связь с контроллером восстановлена: ")
+                              : QStringLiteral("порт открыт: ");
+    std::fprintf(stderr, "talvo: %s\n", (news + FromCp1251(ComPort.Port())).toUtf8().constData());
     ShowLink();
     Guard([this] { ConfigureLine(); });
-    // A line lost during start-up left the list unfilled; the line is back, the list follows.
+    // Start-up without the port, or a line lost during start-up, left the list unfilled.
     if (!profileListFilled_) Guard([this] { FillProfileList(); });
 }
 
@@ -89,8 +108,12 @@ void TStation::CloseQuietly() {
     }
 }
 
+bool TStation::LinkLive() const {
+    return !lossPending_ && link_.Live(GetTickCount());
+}
+
 void TStation::ShowLink() {
     const std::uint32_t now = GetTickCount();
     view_.ShowLink(link_.LinkLine(now), link_.HomedLine(stationState.HomeOk, now),
-                   link_.Stale(now));
+                   !link_.Known(now));
 }

@@ -23,3 +23,11 @@ QString MessageText(std::string_view message) {
     if (!utf8.hasError()) return text;
     return FromCp1251(message);
 }
+
+QString QuoteForOperator(std::string_view bytes, qsizetype maxChars) {
+    QString text = FromCp1251(bytes.substr(0, static_cast<std::size_t>(maxChars) + 1));
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control) c = QChar(0x00B7);
+    if (text.size() > maxChars) text = text.left(maxChars) + QChar(0x2026);
+    return text;
+}

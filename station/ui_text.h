@@ -11,3 +11,6 @@ std::string ToCp1251(const QString& text);
 // An error message for display: UTF-8 when it is valid UTF-8, otherwise read as Windows-1251
 // (a conversion error quotes the database's text as it was stored).
 QString MessageText(std::string_view message);
+// Bytes from the line quoted in a message: read as Windows-1251, control characters shown as
+// "·", cut to `maxChars` characters with "…" when longer.
+QString QuoteForOperator(std::string_view bytes, qsizetype maxChars = 60);

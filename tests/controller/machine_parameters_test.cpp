@@ -156,6 +156,21 @@ TEST(MachineParameters, ANewValueIsCheckedAsTheStationWillReadIt) {
         {"MIN_L", "3001", "MIN_L (3001) не может быть больше MAX_L (3000)"},
         {"max_l", "9", "MIN_L (10) не может быть больше MAX_L (9)"},
         {"MAX_L", "-5", "MIN_L (10) не может быть больше MAX_L (-5)"},
+        // 3000 mm is 2400000 units per 4000; up to 3579139 the count of MAX_L fits 32 bits.
+        {"QTY_IMPULS", "3579139", nullptr},
+        {"QTY_IMPULS", "3579140",
+         "MAX_L (3000 мм) при QTY_IMPULS 3579140 не помещается в 32-битный счёт единиц "
+         "контроллера"},
+        {"QTY_IMPULS", "-3579140",
+         "MAX_L (3000 мм) при QTY_IMPULS -3579140 не помещается в 32-битный счёт единиц "
+         "контроллера"},
+        {"MAX_L", "2684354", nullptr},
+        {"MAX_L", "2684355",
+         "MAX_L (2684355 мм) при QTY_IMPULS 4000 не помещается в 32-битный счёт единиц "
+         "контроллера"},
+        {"MIN_L", "-2684355",
+         "MIN_L (-2684355 мм) при QTY_IMPULS 4000 не помещается в 32-битный счёт единиц "
+         "контроллера"},
         {"PWD", "new,pass", nullptr},
         {"COMPORT", "", nullptr},
         {"SpeedZero", "fast", nullptr},

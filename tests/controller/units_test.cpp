@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "controller/commands.h"
 
 namespace {
@@ -71,6 +73,30 @@ TEST(Commands, KeywordAndValueHaveNothingBetweenThem) {
     EXPECT_EQ(CommandText(kw::kSetAccel, std::int32_t{-15}), "setAccel-15");
     EXPECT_EQ(CommandText(kw::kSetSpeed, "1200 "), "setSpeed1200 ");
     EXPECT_EQ(CommandText(kw::kGoHome), "goHOME");
+}
+
+TEST(Commands, ThePositioningCountIsReadWholeAndMustFit32Bits) {
+    const struct {
+        const char* command;
+        std::optional<std::int32_t> units;
+    } cases[] = {
+        {"setPos800000", 800000},
+        {"setPos 42 ", 42},
+        {"setPos2147483647", 2147483647},
+        {"setPos-2147483648", -2147483647 - 1},
+        {"setPos1200000000", 1200000000},
+        {"setPos12000000000", std::nullopt},  // the first ten characters would read 1200000000
+        {"setPos2147483648", std::nullopt},
+        {"setPos-2400000000", std::nullopt},
+        {"setPos4E17", std::nullopt},
+        {"setPos", std::nullopt},
+        {"GET_ALL", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PositioningUnits(c.command), c.units) << c.command;
+    // Where the scale allows it, a length fits the count or it does not.
+    EXPECT_TRUE(FitsUnitCount(5368.7L, 2000000));
+    EXPECT_FALSE(FitsUnitCount(5368.71L, 2000000));
+    EXPECT_FALSE(FitsUnitCount(-5368.71L, 2000000));
 }
 
 }  // namespace

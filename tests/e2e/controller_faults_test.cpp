@@ -17,7 +17,7 @@ namespace {
 struct FaultCase {
     const char* mode;
     bool reportsArrive;  // the position keeps being shown
-    bool errorsShown;    // error boxes are expected
+    bool errorsShown;    // the bad reports are shown
 };
 
 class ControllerFaultTest : public StationTest, public ::testing::WithParamInterface<FaultCase> {
@@ -63,7 +63,11 @@ TEST_P(ControllerFaultTest, StationStaysResponsiveAndFlat) {
 
     EXPECT_LE(maxOpenBoxes_, 1);
     if (fault.errorsShown) {
-        EXPECT_FALSE(dialogs.calls.empty());
+        // Every report is bad: one run, one box that says so.
+        ASSERT_EQ(dialogs.calls.size(), 1u);
+        EXPECT_TRUE(dialogs.calls[0].text.startsWith("Отчёт контроллера не прочитан ("))
+            << dialogs.calls[0].text.toStdString();
+        EXPECT_EQ(Station().stationState.HomeOk, 0);
     } else {
         EXPECT_TRUE(dialogs.calls.empty()) << dialogs.calls[0].text.toStdString();
     }

@@ -137,16 +137,21 @@ TEST_F(PtyDevice, WritesReachTheMasterAndReadsReturnWhatWaits) {
     ASSERT_TRUE(ReadFile(handle, buffer, sizeof buffer, &n, &ov));
     EXPECT_EQ(n, 0u) << "nothing waits: the read returns at once";
 
-    pty.Write(std::string("<a\0\xFF>", 5));
+    // Bytes pass unchanged both ways: no CR or LF translation, no flow-control characters taken
+    // out, no break or parity handling by the terminal.
+    const std::string raw("<a\0\xFF\r\n\r\x11\x13\x03\x7F>", 12);
+    pty.Write(raw);
     DWORD errors;
     COMSTAT stat{};
-    for (int i = 0; i < 500 && stat.cbInQue < 5; ++i) {
+    for (int i = 0; i < 500 && stat.cbInQue < raw.size(); ++i) {
         ClearCommError(handle, &errors, &stat);
-        if (stat.cbInQue < 5) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (stat.cbInQue < raw.size()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_EQ(stat.cbInQue, 5u);
+    ASSERT_EQ(stat.cbInQue, raw.size());
     ASSERT_TRUE(ReadFile(handle, buffer, sizeof buffer, &n, &ov));
-    EXPECT_EQ(std::string(buffer, n), std::string("<a\0\xFF>", 5)) << "0xFF and NUL pass unchanged";
+    EXPECT_EQ(std::string(buffer, n), raw);
+    ASSERT_TRUE(WriteFile(handle, raw.data(), static_cast<DWORD>(raw.size()), &n, &ov));
+    EXPECT_EQ(pty.Read(raw.size()), raw);
     CloseHandle(event);
 }
 

@@ -82,6 +82,21 @@ TEST_F(Dispatch, ABatchIsServicedInTheFixedOrder) {
                                              "cts-", "dsr+", "rxflag", "rlsd-", "rx80full"}));
 }
 
+TEST_F(Dispatch, AHandlerThatClosesThePortEndsItsBatch) {
+    port.SetTriggersOnRxChar(false);
+    port.OnRxBuf = [&](TComponent*, const char*, std::int32_t) {
+        log.push_back("rxbuf");
+        port.ClosePort();
+    };
+    port.OnTxEmpty = [&](TComponent*) { log.push_back("txempty on a closed port"); };
+    port.OnRing = [&](TComponent*) { log.push_back("ring on a closed port"); };
+    device->Feed("z");
+    device->Ring();
+    port.DeliverEvents({evRxChar, evTxEmpty, evRing});
+    EXPECT_EQ(log, std::vector<std::string>{"rxbuf"});
+    EXPECT_FALSE(port.Connected());
+}
+
 TEST_F(Dispatch, ReceivePathWithoutLinks) {
     device->Feed("abc");
     port.DeliverEvents({evRxChar});

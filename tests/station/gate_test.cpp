@@ -143,6 +143,43 @@ TEST_F(GateTest, RangeBoundsAreInsideAndTheMessageNamesThem) {
     }
 }
 
+// The whole unit count is checked: at 400000 units per mm, 30000 mm is twelve thousand million
+// units, whose first ten characters would read as 3000 mm.
+TEST_F(StationTest, TheRangeCheckReadsTheWholeUnitCount) {
+    StartSimulator();
+    MakeDatabase({{"QTY_IMPULS", "2000000"}, {"MIN_L", "10"}, {"MAX_L", "3000"}});
+    StartStation();
+    const struct {
+        const char* panel3;
+        const char* sent;  // nullptr: refused with the range message
+    } cases[] = {
+        {"3000", "setPos1200000000"}, {"30000", nullptr},  // 12000000000 units
+        {"-6000", nullptr},                                // -2400000000 units, beyond 32 bits
+        {"5368,71", nullptr},                              // 2147484000 units, just beyond
+        {"1000000000000", nullptr},                        // 4E17 units
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.panel3);
+        dialogs.calls.clear();
+        const size_t before = WithoutPolls(Line()).size();
+        Station().stationState.HomeOk = 1;
+        form->Panel3->setText(c.panel3);
+        form->Ok_Size->click();
+        if (c.sent) {
+            EXPECT_TRUE(dialogs.calls.empty());
+            ASSERT_TRUE(WaitUntil([&] { return WithoutPolls(Line()).size() >= before + 2; }));
+            EXPECT_EQ(WithoutPolls(Line())[before].text, c.sent);
+        } else {
+            ASSERT_EQ(dialogs.calls.size(), 1u);
+            EXPECT_EQ(dialogs.calls[0].text,
+                      QStringLiteral("Размер не соответ заданному диапазону!!!\r\n"
+                                     "ДИАПАЗОН РАБОТЫ от 10 до 3000 мм"));
+            Serve(150);
+            EXPECT_EQ(WithoutPolls(Line()).size(), before);
+        }
+    }
+}
+
 TEST_F(GateTest, ClosedPortSaysSoAndWritesNothing) {
     Station().stationState.HomeOk = 1;
     Station().SendCommand("setPos8000", /*portOpen=*/false);

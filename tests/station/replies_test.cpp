@@ -71,30 +71,49 @@ TEST_F(RepliesTest, FreeTextLandsUntrimmedInTheHiddenLog) {
     EXPECT_EQ(form->Curr_poz->text(), "0");
 }
 
-TEST_F(RepliesTest, MalformedItemStopsThatReportOnlyAndLaterReportsAreHandled) {
+TEST_F(RepliesTest, ARunOfBadReportsIsShownOnceQuotedUntilAGoodReportEndsIt) {
     // Examined from the last item: getIn applies, Pos fails, home_ok is never reached.
     Packet("GET_ALL;home_ok=1;Pos=12x;getIn=00003");
+    Packet("GET_ALL;home_ok=;Pos=1");
+    Packet("GET_ALL;Pos=12x;home_ok=1");
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].kind, DialogCall::kStandardError);
-    EXPECT_EQ(dialogs.calls[0].text, "'12x' is not a valid integer value.");
+    EXPECT_EQ(dialogs.calls[0].text,
+              "Отчёт контроллера не прочитан ('12x' is not a valid integer value): "
+              "«GET_ALL;home_ok=1;Pos=12x;getIn=00003». Опрос продолжается.");
     EXPECT_EQ(Station().stationState.InputWord, 3);
+    // The last one said home_ok=1 before it failed: a report not read whole leaves the homed
+    // state unknown.
     EXPECT_EQ(Station().stationState.HomeOk, 0);
 
     Packet("GET_ALL;home_ok=1;Pos=4000");
     EXPECT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(Station().stationState.HomeOk, 1);
     EXPECT_EQ(form->Curr_poz->text(), "5");
+
+    // A new run gets a box of its own; a long report is cut.
+    Packet("GET_ALL;getIn=abc;" + std::string(100, 'x') + "\r\n");
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_TRUE(
+        dialogs.calls[1].text.startsWith("Отчёт контроллера не прочитан ('abc' is not a valid "
+                                         "integer value): «GET_ALL;getIn=abc;xxx"))
+        << dialogs.calls[1].text.toStdString();
+    EXPECT_TRUE(dialogs.calls[1].text.endsWith("xxx…». Опрос продолжается."))
+        << dialogs.calls[1].text.toStdString();
+    EXPECT_EQ(Station().stationState.HomeOk, 0);
+    EXPECT_EQ(form->Curr_poz->text(), "5");
 }
 
 TEST_F(RepliesTest, AnErrorWhileTheErrorBoxIsOpenDoesNotStackAnotherBox) {
-    // A malformed report arrives while the box for the previous one is open.
+    // A good report ends the run and a new one begins while the box for the first is open.
     dialogs.whileOpen = [&](const DialogCall&) {
         dialogs.whileOpen = nullptr;
-        Packet("GET_ALL;home_ok=;Pos=1");
+        Packet("GET_ALL;Pos=4000");
+        Packet("GET_ALL;home_ok=;Pos=8000");
     };
     Packet("GET_ALL;getIn=abc");
     EXPECT_EQ(dialogs.Of(DialogCall::kStandardError).size(), 1u);
-    EXPECT_EQ(form->Curr_poz->text(), "0");
+    EXPECT_EQ(form->Curr_poz->text(), "10");
 }
 
 }  // namespace

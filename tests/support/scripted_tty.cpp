@@ -30,6 +30,10 @@ class ScriptedTty : public TtyDriver {
     ssize_t Read(BYTE* buffer, std::size_t count) override { return read(fd_, buffer, count); }
     ssize_t Write(const BYTE* data, std::size_t count) override {
         std::lock_guard lock(state_->mu);
+        if (state_->writeErrno != 0) {
+            errno = state_->writeErrno;
+            return -1;
+        }
         state_->sent.append(reinterpret_cast<const char*>(data), count);
         state_->queued += static_cast<DWORD>(count);
         return static_cast<ssize_t>(count);

@@ -30,6 +30,7 @@ struct ScriptedTtyState {
     int feedFd = -1;        // the test's end of the received-bytes stream
     int modemWaiters = 0;   // drivers blocked in a modem wait
     int waitingSince = -1;  // the generation the last wait began at
+    int writeErrno = 0;     // writes fail with this errno while it is not 0
 
     ~ScriptedTtyState();
 
