@@ -8,7 +8,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 
 .PHONY: deps configure build test bench demo clean fuzz test-asan test-tsan sanitize soak lab \
-        package package-test
+        package package-test test-windows
 
 deps:
 	@scripts/install-deps.sh
@@ -42,6 +42,13 @@ package: build
 package-test: package
 	@scripts/package-test.sh $(BUILD)
 
+# make test-windows: install what is missing (MinGW-w64, Wine, socat), build Qt for MinGW once
+#                    (kept in ~/.cache/talvo), cross-build the core and its tests for Windows and
+#                    run them under Wine.
+test-windows:
+	@scripts/install-deps.sh windows
+	@scripts/test-windows.sh build-windows-core
+
 # make fuzz [FUZZ_TIME=60]: every fuzz target for FUZZ_TIME seconds (clang, ASan+UBSan).
 FUZZ_TIME ?= 60
 fuzz: deps
@@ -71,4 +78,4 @@ soak: build
 	  tests/e2e/station_soak
 
 clean:
-	rm -rf $(BUILD) build-fuzz build-asan build-tsan
+	rm -rf $(BUILD) build-fuzz build-asan build-tsan build-windows-core

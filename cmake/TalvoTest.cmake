@@ -4,7 +4,9 @@
 # runs only when ctest is asked for it (ctest -C c), never in a plain run.
 function(talvo_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT;CONFIGURATION" "SOURCES;LIBS" ${ARGN})
-  find_package(GTest REQUIRED)
+  if(NOT WIN32)
+    find_package(GTest REQUIRED)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)

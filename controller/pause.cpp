@@ -9,7 +9,7 @@
 #include "platform/tick.h"
 
 void Pause(std::uint32_t ms) {
-    PauseOn(ms, &GetTickCount);
+    PauseOn(ms, &TickCount);
 }
 
 void PauseOn(std::uint32_t ms, TickSource tick) {

@@ -1,16 +1,20 @@
 #pragma once
 // Serial communication devices, shaped like the Windows communications interface: open by name,
 // device control block, timeouts, queues, errors, modem status, overlapped read, write and
-// comm-event wait. The POSIX backend runs real devices and pseudo-terminals on termios; a
-// device registered under a name (platform/named_devices.h), such as a test's, is opened instead.
+// comm-event wait. On Windows these are the system's own calls. The POSIX backend runs real
+// devices and pseudo-terminals on termios; a device registered under a name
+// (platform/named_devices.h), such as a test's, is opened instead. There, reads and writes
+// complete before the call returns (the record's event is signalled and GetOverlappedResult
+// gives the count); a comm-event wait stays pending until an event in the mask occurs, and the
+// thread waiting on its event watches the device meanwhile.
 //
-// Reads and writes complete before the call returns (the record's event is signalled and
-// GetOverlappedResult gives the count); a comm-event wait stays pending until an event in the
-// mask occurs, and the thread waiting on its event watches the device meanwhile.
+// Both backends also give the two steps below that Windows has no single call for.
 
 #include <vector>
 
 #include "platform/win_types.h"
+
+#if !defined(_WIN32)
 
 // CreateFileA arguments the port uses.
 inline constexpr DWORD GENERIC_READ = 0x80000000;
@@ -43,25 +47,6 @@ struct DCB {
     char EvtChar;
     WORD wReserved1;
 };
-inline constexpr DWORD DCB_BINARY = 0x0001;
-inline constexpr DWORD DCB_PARITY = 0x0002;
-inline constexpr DWORD DCB_OUTX_CTS_FLOW = 0x0004;
-inline constexpr DWORD DCB_OUTX_DSR_FLOW = 0x0008;
-inline constexpr DWORD DCB_DTR_CONTROL_MASK = 0x0030;
-inline constexpr DWORD DCB_DTR_ENABLE = 0x0010;
-inline constexpr DWORD DCB_DTR_HANDSHAKE = 0x0020;
-inline constexpr DWORD DCB_DSR_SENSITIVITY = 0x0040;
-inline constexpr DWORD DCB_TX_CONTINUE_ON_XOFF = 0x0080;
-inline constexpr DWORD DCB_OUTX = 0x0100;
-inline constexpr DWORD DCB_INX = 0x0200;
-inline constexpr DWORD DCB_ERROR_CHAR = 0x0400;
-inline constexpr DWORD DCB_NULL = 0x0800;
-inline constexpr DWORD DCB_RTS_CONTROL_MASK = 0x3000;
-inline constexpr DWORD DCB_RTS_ENABLE = 0x1000;
-inline constexpr DWORD DCB_RTS_HANDSHAKE = 0x2000;
-inline constexpr DWORD DCB_RTS_TOGGLE = 0x3000;
-inline constexpr DWORD DCB_ABORT_ON_ERROR = 0x4000;
-
 inline constexpr BYTE NOPARITY = 0, ODDPARITY = 1, EVENPARITY = 2, MARKPARITY = 3, SPACEPARITY = 4;
 inline constexpr BYTE ONESTOPBIT = 0, ONE5STOPBITS = 1, TWOSTOPBITS = 2;
 
@@ -109,12 +94,43 @@ BOOL WriteFile(HANDLE device, const void* buffer, DWORD count, DWORD* transferre
                OVERLAPPED* overlapped);
 BOOL GetOverlappedResult(HANDLE device, OVERLAPPED* overlapped, DWORD* transferred, BOOL wait);
 
-// Not a Windows call. Takes every byte the receive queue holds, with what the device holds
+#else
+
+inline constexpr DWORD kDcbLength = sizeof(DCB);
+
+#endif
+
+// The flag word of a device control block (Windows keeps it as bit fields: fBinary is bit 0,
+// fAbortOnError bit 14).
+inline constexpr DWORD DCB_BINARY = 0x0001;
+inline constexpr DWORD DCB_PARITY = 0x0002;
+inline constexpr DWORD DCB_OUTX_CTS_FLOW = 0x0004;
+inline constexpr DWORD DCB_OUTX_DSR_FLOW = 0x0008;
+inline constexpr DWORD DCB_DTR_CONTROL_MASK = 0x0030;
+inline constexpr DWORD DCB_DTR_ENABLE = 0x0010;
+inline constexpr DWORD DCB_DTR_HANDSHAKE = 0x0020;
+inline constexpr DWORD DCB_DSR_SENSITIVITY = 0x0040;
+inline constexpr DWORD DCB_TX_CONTINUE_ON_XOFF = 0x0080;
+inline constexpr DWORD DCB_OUTX = 0x0100;
+inline constexpr DWORD DCB_INX = 0x0200;
+inline constexpr DWORD DCB_ERROR_CHAR = 0x0400;
+inline constexpr DWORD DCB_NULL = 0x0800;
+inline constexpr DWORD DCB_RTS_CONTROL_MASK = 0x3000;
+inline constexpr DWORD DCB_RTS_ENABLE = 0x1000;
+inline constexpr DWORD DCB_RTS_HANDSHAKE = 0x2000;
+inline constexpr DWORD DCB_RTS_TOGGLE = 0x3000;
+inline constexpr DWORD DCB_ABORT_ON_ERROR = 0x4000;
+
+DWORD DcbFlags(const DCB& dcb);
+void SetDcbFlags(DCB& dcb, DWORD flags);
+
+// Takes every byte the receive queue holds, with what the device holds
 // behind a full queue, into `bytes` (resized to them) without waiting, whatever the read
 // timeouts say, and clears the line-error flags as ClearCommError does: one locked step where
 // a receive path would call ClearCommError and then ReadFile with a request of its own.
 BOOL TakeReceivedBytes(HANDLE device, std::vector<char>& bytes);
-// Waits until the output written has left the device. Unlike on Windows the wait is bounded: by
-// the write timeout of what is still queued, or, without one, by the time it needs on the line
-// and a second more; past the bound it fails with ERROR_SEM_TIMEOUT.
-BOOL FlushFileBuffers(HANDLE device);
+// Waits until the output written has left the device (FlushFileBuffers, which on Windows may
+// wait for ever). The wait is bounded: by the write timeout of what is still queued, or,
+// without one, by the time it needs on the line and a second more; past the bound it fails
+// with ERROR_SEM_TIMEOUT.
+BOOL DrainOutput(HANDLE device);

@@ -99,7 +99,15 @@ BOOL TakeReceivedBytes(HANDLE handle, std::vector<char>& bytes) {
     return OnDevice(handle, [&](CommDevice& d) { return d.TakeReceived(bytes); });
 }
 
-BOOL FlushFileBuffers(HANDLE handle) {
+DWORD DcbFlags(const DCB& dcb) {
+    return dcb.Flags;
+}
+
+void SetDcbFlags(DCB& dcb, DWORD flags) {
+    dcb.Flags = flags;
+}
+
+BOOL DrainOutput(HANDLE handle) {
     return OnDevice(handle, [](CommDevice& d) { return d.Drain(); });
 }
 

@@ -86,6 +86,9 @@ BOOL CommDevice::GetState(DCB* dcb) {
 BOOL CommDevice::SetTimeouts(const COMMTIMEOUTS& timeouts) {
     std::lock_guard lock(mu_);
     if (vanished_) return FailWith(ERROR_GEN_FAILURE);
+    // Windows refuses a read that would wait neither for bytes nor for a deadline.
+    if (timeouts.ReadIntervalTimeout == INFINITE && timeouts.ReadTotalTimeoutConstant == INFINITE)
+        return FailWith(ERROR_INVALID_PARAMETER);
     timeouts_ = timeouts;
     return 1;
 }

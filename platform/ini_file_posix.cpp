@@ -1,95 +1,54 @@
+// The INI-file object on POSIX: the file held as a parsed document and replaced whole.
+
 #include <cerrno>
 #include <cstring>
-#include <optional>
 
 #include "platform/ini_file.h"
-#include "text/convert_error.h"
-#include "text/numtext.h"
+#include "platform/ini_text.h"
+#include "platform/stored_document.h"
 
-namespace {
-
-bool HasAny(std::string_view s, std::string_view chars) {
-    return s.find_first_of(chars) != std::string_view::npos;
-}
-
-const std::string_view kLineBreaks("\r\n\0", 3);
-
-// Why a name or value cannot be stored so that it reads back as written; empty when it can.
-std::string Unstorable(std::string_view section, std::string_view ident, std::string_view value) {
-    if (HasAny(section, kLineBreaks) || HasAny(section, "]")) return "invalid section name";
-    if (ident.empty() || HasAny(ident, kLineBreaks) || HasAny(ident, "=") || ident.front() == '[' ||
-        ident.front() == ';' || ident.front() == ' ' || ident.front() == '\t' ||
-        ident.back() == ' ' || ident.back() == '\t')
-        return "invalid key name";
-    if (HasAny(value, kLineBreaks)) return "the value holds a line break";
-    return {};
-}
-
-std::optional<std::int32_t> HexInteger(std::string_view digits) {
-    if (digits.empty() || digits.size() > 8) return std::nullopt;
-    std::uint32_t value = 0;
-    for (char c : digits) {
-        int d = c >= '0' && c <= '9'   ? c - '0'
-                : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                       : -1;
-        if (d < 0) return std::nullopt;
-        value = value << 4 | static_cast<std::uint32_t>(d);
+class TIniFile::Backend {
+  public:
+    explicit Backend(const std::string& fileName) : document(fileName) {}
+    // An unreadable file reads as empty, so every key gives its default.
+    const IniText& Current() {
+        document.Load();
+        return document.Current();
     }
-    return static_cast<std::int32_t>(value);
-}
+    StoredDocument<IniText> document;
+};
 
-std::optional<std::int32_t> IntegerText(std::string_view text) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        return HexInteger(text.substr(2));
-    if (!text.empty() && text[0] == '$') return HexInteger(text.substr(1));
-    try {
-        return ParseInt32(text);
-    } catch (const EConvertError&) {
-        return std::nullopt;
-    }
-}
+TIniFile::TIniFile(std::string fileName)
+    : fileName_(std::move(fileName)), backend_(std::make_unique<Backend>(fileName_)) {}
 
-}  // namespace
-
-TIniFile::TIniFile(std::string fileName) : document_(std::move(fileName)) {}
-
-// An unreadable file reads as empty, so every key gives its default.
-const IniText& TIniFile::Current() {
-    document_.Load();
-    return document_.Current();
-}
-
-void TIniFile::Fail(std::string_view ident, const std::string& reason) const {
-    throw EIniFileException("Unable to write '" + std::string(ident) + "' to " + FileName() + ": " +
-                            reason);
-}
+TIniFile::~TIniFile() = default;
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view ident,
                                  std::string_view defaultValue) {
-    auto value = Current().Find(section, ident);
+    auto value = backend_->Current().Find(section, ident);
     return value ? *value : std::string(defaultValue);
 }
 
-std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view ident,
-                                   std::int32_t defaultValue) {
-    auto text = Current().Find(section, ident);
-    if (!text) return defaultValue;
-    return IntegerText(*text).value_or(defaultValue);
+bool TIniFile::SectionExists(std::string_view section) {
+    return backend_->Current().HasSection(section);
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view ident,
                            std::string_view value) {
-    if (auto reason = Unstorable(section, ident, value); !reason.empty()) Fail(ident, reason);
-    if (!document_.Change([&](IniText& text) { text.Set(section, ident, value); }))
+    if (auto reason = IniUnstorable(section, ident, value)) Fail(ident, *reason);
+    if (!backend_->document.Change([&](IniText& text) { text.Set(section, ident, value); }))
         Fail(ident, std::strerror(errno));
 }
 
-void TIniFile::WriteInteger(std::string_view section, std::string_view ident, std::int32_t value) {
-    WriteString(section, ident, FormatInteger(value));
+void TIniFile::BeginUpdate() {
+    backend_->document.BeginBatch();
 }
 
 void TIniFile::EndUpdate() {
-    if (!document_.EndBatch(true))
+    if (!backend_->document.EndBatch(true))
         throw EIniFileException("Unable to write to " + FileName() + ": " + std::strerror(errno));
+}
+
+void TIniFile::CancelUpdate() {
+    backend_->document.EndBatch(false);
 }

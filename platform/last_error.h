@@ -1,10 +1,12 @@
 #pragma once
-// The calling thread's last OS error, with errno mapped to the Windows codes callers test.
+// The calling thread's last OS error: on Windows the system's, on POSIX with errno mapped to the
+// Windows codes callers test.
 
 #include <string>
 
 #include "platform/win_types.h"
 
+#if !defined(_WIN32)
 DWORD GetLastError();
 void SetLastError(DWORD code);
 
@@ -12,6 +14,9 @@ void SetLastError(DWORD code);
 DWORD ErrnoToWinError(int err);
 // Sets the last error from errno and returns FALSE, the usual tail of a failing call.
 BOOL FailWithErrno();
+#endif
+
+// Sets the last error and returns FALSE, the usual tail of a failing call.
 BOOL FailWith(DWORD code);
 
 // The text shown for an OS error: "System Error.  Code: <n>." followed by a line break and the

@@ -1,4 +1,4 @@
-// Synchronous calls and sent messages onto Qt's main thread, and the thread class built on them.
+// Synchronous calls onto Qt's main thread, and the thread class built on them.
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -23,7 +23,6 @@ struct TQueuedCall {
     std::function<void()> work;
     std::atomic<int> state = kPending;
     std::exception_ptr error;
-    LRESULT result = 0;
 
     bool Done() const { return state.load(std::memory_order_acquire) == kDone; }
     void Finish() {
@@ -55,7 +54,7 @@ namespace {
 
 using Call = TQueuedCall;
 
-// One queue for every synchronous call and sent message; the condition variable tells a main
+// One queue for every synchronous call; the condition variable tells a main
 // thread waiting in WaitFor that work arrived or a thread ended.
 struct SyncQueue {
     std::mutex mu;
@@ -68,7 +67,6 @@ SyncQueue& Queue() {
     return queue;
 }
 
-thread_local Call* currentSent = nullptr;
 thread_local Call* running = nullptr;  // the call CheckSynchronize runs on this thread
 
 void WakeMainThread() {
@@ -209,42 +207,6 @@ void HandleApplicationException(TComponent* sender, std::exception_ptr error) {
     }
 }
 
-LRESULT THiddenWindow::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (IsMainThread()) return Dispatch(message, wParam, lParam);
-    auto call = std::make_shared<Call>();
-    Call* raw = call.get();
-    call->work = [this, raw, message, wParam, lParam] {
-        Call* outer = std::exchange(currentSent, raw);
-        LRESULT result = 0;
-        try {
-            result = Dispatch(message, wParam, lParam);
-        } catch (...) {
-            currentSent = outer;
-            throw;
-        }
-        currentSent = outer;
-        if (!raw->Done()) raw->result = result;
-    };
-    RunQueued(call);
-    return call->result;
-}
-
-bool InSendMessage() {
-    return currentSent != nullptr;
-}
-
-bool ReplyMessage(LRESULT result) {
-    Call* call = currentSent;
-    if (!call || call->Done()) return false;
-    call->result = result;
-    Complete(*call);
-    return true;
-}
-
-LRESULT DefWindowProcA(THiddenWindow*, UINT, WPARAM, LPARAM) {
-    return 0;
-}
-
 TThread::~TThread() {
     if (thread_.joinable()) WaitFor();
 }
@@ -269,11 +231,19 @@ void TThread::WaitFor() {
     if (!thread_.joinable()) return;
     if (IsMainThread()) {
         auto& q = Queue();
+        const bool pump = SentMessagesNeedDelivery();
         for (;;) {
             CheckSynchronize();
+            if (pump) DeliverSentMessages();
             std::unique_lock lock(q.mu);
             if (finished_) break;
-            q.cv.wait(lock, [&] { return finished_.load() || !q.calls.empty(); });
+            auto ready = [&] { return finished_.load() || !q.calls.empty(); };
+            // A message sent to a window of this thread tells the queue nothing: look for one
+            // now and then.
+            if (pump)
+                q.cv.wait_for(lock, std::chrono::milliseconds(10), ready);
+            else
+                q.cv.wait(lock, ready);
         }
     }
     thread_.join();

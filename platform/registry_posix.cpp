@@ -1,117 +1,102 @@
+// The registry object on POSIX: a registry export file held as a parsed document and replaced
+// whole.
+
+#include "platform/reg_text.h"
 #include "platform/registry.h"
+#include "platform/stored_document.h"
+
+class TRegistry::Backend {
+  public:
+    explicit Backend(const std::string& fileName) : document(fileName) {}
+    StoredDocument<RegText> document;
+};
 
 namespace {
 
-std::string Quoted(std::string_view name) {
-    return "'" + std::string(name) + "'";
+const RegValue* Lookup(StoredDocument<RegText>& document, const std::string& keyPath,
+                       std::string_view name) {
+    if (!document.Load()) FailRegistryGet(name);
+    const RegKey* key = document.Current().FindKey(keyPath);
+    return key ? key->Find(name) : nullptr;
 }
 
-[[noreturn]] void FailGet(std::string_view name) {
-    throw ERegistryException("Failed to get data for " + Quoted(name));
-}
-[[noreturn]] void FailType(std::string_view name) {
-    throw ERegistryException("Invalid data type for " + Quoted(name));
-}
-[[noreturn]] void FailSet(std::string_view name) {
-    throw ERegistryException("Failed to set data for " + Quoted(name));
-}
-
-std::string_view TrimSeparators(std::string_view key) {
-    while (!key.empty() && key.front() == '\\') key.remove_prefix(1);
-    while (!key.empty() && key.back() == '\\') key.remove_suffix(1);
-    return key;
-}
-
-// A key name that the store's header line can hold.
-bool UsableKey(std::string_view key) {
-    return RegStorableText(key) && key.find("\\\\") == std::string_view::npos &&
-           key.find(']') == std::string_view::npos;
+template <typename Edit>
+void Store(StoredDocument<RegText>& document, const std::string& keyPath, std::string_view name,
+           Edit edit) {
+    if (!RegStorableText(name) ||
+        !document.Change([&](RegText& text) { edit(text.AddKey(keyPath).Add(name)); }))
+        FailRegistrySet(name);
 }
 
 }  // namespace
 
-TRegistry::TRegistry(std::string fileName) : document_(std::move(fileName)) {}
+TRegistry::TRegistry(std::string fileName)
+    : fileName_(std::move(fileName)), backend_(std::make_unique<Backend>(fileName_)) {}
 
-void TRegistry::SetRootKey(std::string rootKey) {
-    rootKey_ = std::move(rootKey);
-    CloseKey();
-}
-
-std::string TRegistry::FullPath(std::string_view relative) const {
-    return relative.empty() ? rootKey_ : rootKey_ + "\\" + std::string(relative);
-}
-
-std::string TRegistry::Resolve(std::string_view key) const {
-    const bool absolute = !key.empty() && key.front() == '\\';
-    std::string_view rest = TrimSeparators(key);
-    if (absolute || currentPath_.empty()) return std::string(rest);
-    return rest.empty() ? currentPath_ : currentPath_ + "\\" + std::string(rest);
-}
+TRegistry::~TRegistry() = default;
 
 bool TRegistry::OpenKey(std::string_view key, bool canCreate) {
-    const std::string path = Resolve(key);
-    if (!UsableKey(path) || !document_.Load()) return false;
-    if (!document_.Current().HasKey(FullPath(path))) {
+    const std::optional<std::string> path = Resolve(key);
+    auto& document = backend_->document;
+    if (!path || !document.Load()) return false;
+    if (!document.Current().HasKey(FullPath(*path))) {
         if (!canCreate) return false;
-        if (!document_.Change([&](RegText& text) { text.AddKey(FullPath(path)); })) return false;
+        if (!document.Change([&](RegText& text) { text.AddKey(FullPath(*path)); })) return false;
     }
-    currentPath_ = path;
+    currentPath_ = *path;
     return true;
 }
 
 bool TRegistry::KeyExists(std::string_view key) {
-    const std::string path = Resolve(key);
-    return UsableKey(path) && document_.Load() && document_.Current().HasKey(FullPath(path));
-}
-
-const RegValue* TRegistry::Lookup(std::string_view name) {
-    if (!document_.Load()) FailGet(name);
-    const RegKey* key = document_.Current().FindKey(FullPath(currentPath_));
-    return key ? key->Find(name) : nullptr;
+    const std::optional<std::string> path = Resolve(key);
+    auto& document = backend_->document;
+    return path && document.Load() && document.Current().HasKey(FullPath(*path));
 }
 
 bool TRegistry::ValueExists(std::string_view name) {
-    return document_.Load() && Lookup(name) != nullptr;
+    return backend_->document.Load() &&
+           Lookup(backend_->document, FullPath(currentPath_), name) != nullptr;
 }
 
 std::string TRegistry::ReadString(std::string_view name) {
-    const RegValue* v = Lookup(name);
+    const RegValue* v = Lookup(backend_->document, FullPath(currentPath_), name);
     if (!v) return {};
-    if (v->kind != RegValue::String) FailType(name);
+    if (v->kind != RegValue::String) FailRegistryType(name);
     return v->text;
 }
 
 std::int32_t TRegistry::ReadInteger(std::string_view name) {
-    const RegValue* v = Lookup(name);
-    if (!v) FailGet(name);
-    if (v->kind != RegValue::Integer) FailType(name);
+    const RegValue* v = Lookup(backend_->document, FullPath(currentPath_), name);
+    if (!v) FailRegistryGet(name);
+    if (v->kind != RegValue::Integer) FailRegistryType(name);
     return static_cast<std::int32_t>(v->number);
 }
 
-template <typename Edit>
-void TRegistry::Store(std::string_view name, Edit edit) {
-    const std::string path = FullPath(currentPath_);
-    if (!RegStorableText(name) ||
-        !document_.Change([&](RegText& text) { edit(text.AddKey(path).Add(name)); }))
-        FailSet(name);
-    lastWritten_ = name;
-}
-
 void TRegistry::WriteString(std::string_view name, std::string_view value) {
-    if (!RegStorableText(value)) FailSet(name);
-    Store(name, [&](RegValue& v) {
+    if (!RegStorableText(value)) FailRegistrySet(name);
+    Store(backend_->document, FullPath(currentPath_), name, [&](RegValue& v) {
         v.kind = RegValue::String;
         v.text = value;
     });
+    lastWritten_ = name;
 }
 
 void TRegistry::WriteInteger(std::string_view name, std::int32_t value) {
-    Store(name, [&](RegValue& v) {
+    Store(backend_->document, FullPath(currentPath_), name, [&](RegValue& v) {
         v.kind = RegValue::Integer;
         v.number = static_cast<std::uint32_t>(value);
     });
+    lastWritten_ = name;
+}
+
+void TRegistry::BeginUpdate() {
+    backend_->document.BeginBatch();
 }
 
 void TRegistry::EndUpdate() {
-    if (!document_.EndBatch(true)) FailSet(lastWritten_);
+    if (!backend_->document.EndBatch(true)) FailRegistrySet(lastWritten_);
+}
+
+void TRegistry::CancelUpdate() {
+    backend_->document.EndBatch(false);
 }

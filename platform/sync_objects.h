@@ -1,8 +1,10 @@
 #pragma once
-// Events and waits. An event is a kernel object reached through a handle; waits block in
-// poll(), so a waiting thread costs no CPU.
+// Events and waits. An event is a kernel object reached through a handle; a waiting thread costs
+// no CPU. On Windows these are the system's own; the POSIX backend waits in poll().
 
 #include "platform/win_types.h"
+
+#if !defined(_WIN32)
 
 inline constexpr DWORD WAIT_OBJECT_0 = 0;
 inline constexpr DWORD WAIT_TIMEOUT = 258;
@@ -19,3 +21,5 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
 
 void Sleep(DWORD milliseconds);
+
+#endif

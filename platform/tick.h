@@ -3,4 +3,13 @@
 
 #include <cstdint>
 
+#if defined(_WIN32)
+#include "platform/windows_api.h"
+#else
 std::uint32_t GetTickCount();
+#endif
+
+// The counter as the callers keep it (on Windows the call gives a DWORD).
+inline std::uint32_t TickCount() {
+    return static_cast<std::uint32_t>(GetTickCount());
+}

@@ -1,6 +1,10 @@
 #pragma once
 // The Windows-shaped basic types the platform layer speaks: handles, the overlapped record and
-// the last-error codes that callers test.
+// the last-error codes that callers test. On Windows they are the system's own.
+
+#if defined(_WIN32)
+#include "platform/windows_api.h"
+#else
 
 #include <cstdint>
 
@@ -41,3 +45,5 @@ inline constexpr DWORD ERROR_OPERATION_ABORTED = 995;
 inline constexpr DWORD ERROR_IO_INCOMPLETE = 996;
 inline constexpr DWORD ERROR_IO_PENDING = 997;
 inline constexpr DWORD ERROR_DEVICE_NOT_CONNECTED = 1167;
+
+#endif

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the station needs to build, test and run, when it is missing.
+#   scripts/install-deps.sh            the Linux build, its tests, the benchmarks and the lab
+#   scripts/install-deps.sh windows    also the Windows build and its tests under Wine
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,11 @@ packages=(
   qemu-system-x86 busybox-static kmod
   dpkg-dev file
 )
+# MinGW-w64 and Qt's host tools build for Windows (Qt itself from Debian's source with
+# dpkg-source); Wine 8 runs the tests, on COM ports that socat joins.
+if [ "${1:-}" = windows ]; then
+  packages+=(g++-mingw-w64-x86-64-posix wine64 socat qt6-base-dev-tools)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -66,7 +66,7 @@ void TCustomComPort::ClosePort() {
     ProcessBeforeClose();
     // What a finished write handed to the device leaves the line before anything is purged;
     // the wait is bounded by the write timeout, and a device that has gone ends it at once.
-    FlushFileBuffers(handle_);
+    DrainOutput(handle_);
     CancelRequests();
     if (threadCreated_) {
         closing_ = true;  // a loss the thread reports while it ends is no news any more
@@ -148,7 +148,7 @@ void TCustomComPort::ApplyLineSettings() {
     if (replace) flags |= DCB_ERROR_CHAR;
     if (discardNull_) flags |= DCB_NULL;
     flags |= RTSControlFlags(flowControl_->ControlRTS());
-    dcb.Flags = flags;
+    SetDcbFlags(dcb, flags);
     dcb.XonLim = dcb.XoffLim = static_cast<WORD>(buffer_->InputSize() / 4);
     dcb.ByteSize = DataBitsValue(dataBits_);
     dcb.Parity = ParityValue(parity_->Bits());

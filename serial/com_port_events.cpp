@@ -163,7 +163,7 @@ void TCustomComPort::ServeHandOver(const std::function<void()>& work) {
 
 std::intptr_t TCustomComPort::SyncWindowProc(std::uint32_t message, std::uintptr_t wParam,
                                              std::intptr_t lParam) {
-    if (message != WM_COMEVENT) return DefWindowProcA(window_.get(), message, wParam, lParam);
+    if (message != WM_COMEVENT) return window_->DefaultProc(message, wParam, lParam);
     try {
         if (InSendMessage()) ReplyMessage(0);
         if (connected_) {
@@ -285,6 +285,10 @@ void TCustomComPort::ProcessDeviceLost(std::int32_t osError) {
 }
 
 void TCustomComPort::ReportModemLines(bool open) {
+    // Nobody hears the lines: they are not read (a device without modem lines would fail).
+    if (!OnCTSChange && !OnDSRChange && !OnRLSDChange && !LinksListen(lnCTS) &&
+        !LinksListen(lnDSR) && !LinksListen(lnRLSD))
+        return;
     if (open) {
         ProcessCTSChange();
         ProcessDSRChange();

@@ -31,26 +31,45 @@ void TComThread::Execute() {
     OVERLAPPED overlapped{};
     overlapped.hEvent = CreateEventA(nullptr, 1, 1, nullptr);
     const HANDLE handles[2] = {stopSignal_, overlapped.hEvent};
-    DWORD mask = 0, result = WAIT_FAILED;
+    DWORD mask = 0;
     DWORD failure = 0;
-    do {
+    bool pending = false;  // a wait has started and not been seen to end
+    int failedInARow = 0;
+    while (!stopping_) {
         // A wait that cannot even start (no device behind the handle) would complete nothing,
         // and the loop would spin on the event left signalled: the thread ends instead.
         if (!WaitCommEvent(port, &mask, &overlapped) && GetLastError() != ERROR_IO_PENDING) {
             failure = GetLastError();
             break;
         }
-        result = WaitForMultipleObjects(2, handles, 0, INFINITE);
-        DWORD bytes = 0;
-        // A wait that a changed mask ended has no events: nothing to hand over.
-        if (result == WAIT_OBJECT_0 + 1 && GetOverlappedResult(port, &overlapped, &bytes, 0) &&
-            !MaskToEvents(mask).Empty()) {
-            HandOver(MaskToEvents(mask));
+        pending = true;
+        const DWORD result = WaitForMultipleObjects(2, handles, 0, INFINITE);
+        if (result != WAIT_OBJECT_0 + 1) {
+            if (result == WAIT_FAILED) failure = GetLastError();
+            break;
         }
-        if (result == WAIT_FAILED) failure = GetLastError();
-    } while (result == WAIT_OBJECT_0 + 1);
+        pending = false;
+        DWORD bytes = 0;
+        if (!GetOverlappedResult(port, &overlapped, &bytes, 0)) {
+            // A changed mask may end one wait with an error; a wait that fails again at once
+            // will never succeed (a device gone, or a driver that cannot wait): the thread
+            // ends instead of spinning.
+            if (++failedInARow < 2) continue;
+            failure = GetLastError();
+            break;
+        }
+        failedInARow = 0;
+        // A wait that a changed mask ended has no events: nothing to hand over.
+        if (!MaskToEvents(mask).Empty()) HandOver(MaskToEvents(mask));
+    }
     AwaitDelivery();  // no batch is left queued for a port that may be gone once the thread is
+    // An empty mask ends a wait still pending; the system writes its result into `mask` and
+    // `overlapped`, which live on this stack, so the thread collects it before it goes.
     SetCommMask(port, 0);
+    if (pending) {
+        DWORD bytes = 0;
+        GetOverlappedResult(port, &overlapped, &bytes, 1);
+    }
     PurgeComm(port, PURGE_TXCLEAR | PURGE_RXCLEAR);
     CloseHandle(overlapped.hEvent);
     CloseHandle(stopSignal_);
@@ -122,5 +141,5 @@ void TComThread::AwaitDelivery() {
 void TComThread::SendToWindow(TComEvents events) {
     THiddenWindow* window = ownerPort_->HiddenWindow();
     for (const auto& r : TCustomComPort::kEventRoutines)
-        if (events.Contains(r.event)) window->SendMessage(WM_COMEVENT, ComEventBit(r.event), 0);
+        if (events.Contains(r.event)) window->Send(WM_COMEVENT, ComEventBit(r.event), 0);
 }

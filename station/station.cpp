@@ -1,9 +1,7 @@
 #include "station/station.h"
 
-#include <unistd.h>
-
 #include <QString>
-#include <climits>
+#include <filesystem>
 #include <string_view>
 
 #include "controller/commands.h"
@@ -25,10 +23,11 @@ namespace {
 constexpr int kPollMs = 100;
 constexpr int kReopenMs = 1000;
 
-std::string CurrentDirectory() {
-    char buf[PATH_MAX];
-    if (!getcwd(buf, sizeof buf)) return ".";
-    return buf;
+// MV.GDB in the current directory, as a full path.
+std::string DefaultDatabase() {
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    return ((error ? std::filesystem::path(".") : here) / "MV.GDB").string();
 }
 
 }  // namespace
@@ -109,7 +108,7 @@ void TStation::SetUpComponents() {
 void TStation::FormCreate() {
     Guard([this] {
         IBDatabase1.Disconnect();
-        IBDatabase1.SetDatabaseName(databaseLocation_.empty() ? CurrentDirectory() + "/MV.GDB"
+        IBDatabase1.SetDatabaseName(databaseLocation_.empty() ? DefaultDatabase()
                                                               : databaseLocation_);
         IBDatabase1.Connect();
         LoadParameters(ParameterLoad::kAllKeys);
@@ -123,7 +122,7 @@ void TStation::FormCreate() {
             PortReopen.start();
             throw;
         }
-        link_.Opened(GetTickCount());
+        link_.Opened(TickCount());
         RunLine(StartupConfigurationSequence(machineParameters));
         StartPoll();
         FillProfileList();
@@ -184,7 +183,7 @@ void TStation::SendCommand(const std::string& command, bool portOpen) {
     if (portOpen && !LinkLive()) {
         dialogs_.ErrorBox(QStringLiteral("Error"),
                           QStringLiteral("Нет связи с контроллером (") +
-                              link_.NotLiveReason(GetTickCount()) +
+                              link_.NotLiveReason(TickCount()) +
                               QStringLiteral("): состояние станка неизвестно. Команда ") +
                               FromCp1251(command) + QStringLiteral(" не отправлена."));
         return;
@@ -219,7 +218,7 @@ void TStation::InputSensorTimer() {
     if (!ComPort.Connected()) return;
     try {
         if (!line_.WriteTextIfQuiet(std::string(kw::kGetAll))) return;
-        link_.Polled(GetTickCount());
+        link_.Polled(TickCount());
         pollFailureShown_ = false;
     } catch (const std::exception& e) {
         if (IsDeviceLoss(e)) {
@@ -240,7 +239,7 @@ void TStation::ComDataPacket1Packet(const std::string& str) {
         view_.AppendMemo(str);
         return;
     }
-    link_.Reported(GetTickCount());
+    link_.Reported(TickCount());
     lossShown_ = false;
     if (reply.position) view_.SetCurrPoz(*reply.position);
     if (reply.kind == TReply::Kind::kBadReport)

@@ -88,9 +88,9 @@ void TStation::ReopenTick() {
     stationState.HomingRequested = 0;
     const bool lost = link_.PortLost();
     if (lost)
-        link_.Reopened(GetTickCount());
+        link_.Reopened(TickCount());
     else
-        link_.Opened(GetTickCount());
+        link_.Opened(TickCount());
     const QString news = lost ? QStringLiteral("связь с контроллером восстановлена: ")
                               : QStringLiteral("порт открыт: ");
     std::fprintf(stderr, "talvo: %s\n", (news + FromCp1251(ComPort.Port())).toUtf8().constData());
@@ -109,11 +109,11 @@ void TStation::CloseQuietly() {
 }
 
 bool TStation::LinkLive() const {
-    return !lossPending_ && link_.Live(GetTickCount());
+    return !lossPending_ && link_.Live(TickCount());
 }
 
 void TStation::ShowLink() {
-    const std::uint32_t now = GetTickCount();
+    const std::uint32_t now = TickCount();
     view_.ShowLink(link_.LinkLine(now), link_.HomedLine(stationState.HomeOk, now),
                    !link_.Known(now));
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Where the embedded engine keeps its lock files.
+// Where the embedded engine keeps its lock files (on POSIX; Windows needs no choice).
 //
 // Left alone, the engine uses /tmp/firebird; once root has made that folder (mode 0770) an
 // ordinary user's attach fails with "operating system directive access failed". So when

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include "text/convert_error.h"
 
@@ -26,6 +27,50 @@ bool AllDigits(std::string_view s) {
     for (char c : s)
         if (!std::isdigit(static_cast<unsigned char>(c))) return false;
     return true;
+}
+
+// A decimal text of the shape ParseFloat builds ("-123.45e-6"), read with one rounding: its
+// significant digits as a whole number of at most 19 digits (exact in the 64-bit mantissa of
+// long double), multiplied or divided by a power of ten up to 10^27 (exact as well). Nothing for
+// a text outside that range, which from_chars reads instead. (The C++ library of MinGW reads
+// long double through double, so this path also keeps the two systems' results the same for
+// every text of up to 19 significant digits; beyond that MinGW's may be off in the last bit.)
+std::optional<long double> ExactDecimal(std::string_view normal) {
+    const bool negative = !normal.empty() && normal.front() == '-';
+    if (negative) normal.remove_prefix(1);
+    const std::size_t e = normal.find('e');
+    std::string_view mantissa = normal.substr(0, e);
+    long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view exp = normal.substr(e + 1);
+        const bool expNegative = !exp.empty() && exp.front() == '-';
+        if (!exp.empty() && (exp.front() == '-' || exp.front() == '+')) exp.remove_prefix(1);
+        if (exp.size() > 4) return std::nullopt;
+        for (char c : exp) exponent = exponent * 10 + (c - '0');
+        if (expNegative) exponent = -exponent;
+    }
+    std::string digits;
+    for (std::size_t i = 0; i < mantissa.size(); ++i) {
+        if (mantissa[i] == '.') {
+            exponent -= static_cast<long>(mantissa.size() - i - 1);  // the fraction's digits
+            continue;
+        }
+        if (digits.empty() && mantissa[i] == '0') continue;
+        digits += mantissa[i];
+    }
+    while (!digits.empty() && digits.back() == '0') {
+        digits.pop_back();
+        ++exponent;
+    }
+    if (digits.empty()) return negative ? -0.0L : 0.0L;
+    if (digits.size() > 19 || exponent < -27 || exponent > 27) return std::nullopt;
+    std::uint64_t whole = 0;
+    for (char c : digits) whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+    long double power = 1;
+    for (long i = 0; i < (exponent < 0 ? -exponent : exponent); ++i) power *= 10;
+    const long double value = exponent < 0 ? static_cast<long double>(whole) / power
+                                           : static_cast<long double>(whole) * power;
+    return negative ? -value : value;
 }
 
 }  // namespace
@@ -117,6 +162,7 @@ long double ParseFloat(std::string_view text, char separator) {
     }
     if (i != s.size()) throw EConvertError::NotFloat(text);
 
+    if (auto exact = ExactDecimal(normal)) return *exact;
     long double value = 0;
     auto res = std::from_chars(normal.data(), normal.data() + normal.size(), value);
     if (res.ec != std::errc() || res.ptr != normal.data() + normal.size())

@@ -44,9 +44,9 @@ TEST_F(PauseTest, ZeroServesTheQueueOnce) {
 
 TEST_F(PauseTest, LastsAtLeastTheCountOnTheTickCounter) {
     for (std::uint32_t ms : {1u, 15u, 60u}) {
-        const std::uint32_t start = GetTickCount();
+        const std::uint32_t start = TickCount();
         Pause(ms);
-        EXPECT_GE(GetTickCount() - start, ms);
+        EXPECT_GE(TickCount() - start, ms);
     }
 }
 
@@ -71,11 +71,11 @@ TEST_F(PauseTest, HandlesAnEventFromAnotherThreadAsItArrives) {
 // A tick counter 40 ms before its wrap that runs with the real one.
 std::uint32_t g_offset = 0;
 std::uint32_t NearWrapTick() {
-    return GetTickCount() + g_offset;
+    return TickCount() + g_offset;
 }
 
 TEST_F(PauseTest, WaitsAcrossTheWrapOfTheTickCounter) {
-    g_offset = 0xFFFFFFFFu - 40u - GetTickCount();
+    g_offset = 0xFFFFFFFFu - 40u - TickCount();
     const auto begin = Clock::now();
     PauseOn(100, &NearWrapTick);
     // The tick counter has whole milliseconds, so 100 of its ticks last more than 99 ms.
@@ -96,10 +96,10 @@ TEST_F(PauseTest, NestedPauseInsideAnEventHandler) {
         }
     } nested;
     QCoreApplication::postEvent(&nested, new QEvent(QEvent::User));
-    const std::uint32_t start = GetTickCount();
+    const std::uint32_t start = TickCount();
     Pause(30);
     EXPECT_TRUE(nested.done);
-    EXPECT_GE(GetTickCount() - start, 30u);
+    EXPECT_GE(TickCount() - start, 30u);
 }
 
 }  // namespace

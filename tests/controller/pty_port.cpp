@@ -20,7 +20,7 @@ void PtyPort::OpenPort() {
 
 void PtyPort::WriteText(const std::string& text) {
     if (fd_ < 0) throw std::runtime_error("Port Not Open");
-    writeTicks.push_back(GetTickCount());
+    writeTicks.push_back(TickCount());
     if (write(fd_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
         throw std::runtime_error("write failed");
 }

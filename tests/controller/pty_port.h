@@ -17,7 +17,7 @@ class PtyPort : public TControllerPort {
     void WriteText(const std::string& text) override;
 
     int fd() const { return fd_; }
-    // Tick count (GetTickCount) at the start of each write.
+    // Tick count (TickCount) at the start of each write.
     std::vector<std::uint32_t> writeTicks;
 
   private:

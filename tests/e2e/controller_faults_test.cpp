@@ -80,7 +80,7 @@ TEST_P(ControllerFaultTest, StationStaysResponsiveAndFlat) {
         // Silence: the operator is told the position shown is not live.
         EXPECT_EQ(form->LinkLine->text(), "Связь с контроллером: нет ответа");
         EXPECT_EQ(form->HomedLine->text(), "Обнуление: неизвестно");
-        EXPECT_TRUE(Station().Link().Stale(GetTickCount()));
+        EXPECT_TRUE(Station().Link().Stale(TickCount()));
     }
     if (!UnderAddressSanitizer()) {
         EXPECT_LT(grownKiB, 1024) << "resident memory grew";

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QThread>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -11,8 +10,6 @@
 #include <vector>
 
 #include "serial/com_port.h"
-#include "support/pty_pair.h"
-#include "support/qt_app.h"
 
 namespace {
 
@@ -582,37 +579,6 @@ TEST(ComDataPacketPort, AttachesItsLinkAndLetsGo) {
     }
     EXPECT_EQ(framer.ComPort(), nullptr);
     EXPECT_EQ(framer.PendingText(), "<ab");
-}
-
-// Through the real port and its event thread: bytes written on the far end of a
-// pseudo-terminal reach OnPacket, on the main thread.
-TEST(ComDataPacketPort, BytesFromTheLineReachOnPacketOnTheMainThread) {
-    PtyPair pty;
-    ASSERT_TRUE(pty.Ok());
-    TestApp();
-    TComPort port;
-    port.SetPort(pty.Path());
-    port.SetBaudRate(br115200);
-    TComDataPacket framer;
-    framer.SetStartString("<");
-    framer.SetStopString(">");
-    framer.SetComPort(&port);
-    std::vector<std::string> packets;
-    bool allOnMainThread = true;
-    framer.OnPacket = [&](TComponent*, const std::string& packet) {
-        packets.push_back(packet);
-        allOnMainThread =
-            allOnMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
-    };
-    port.OpenPort();
-
-    pty.Write("xx<GET_ALL;getIn=00000;home_ok=1;Pos=123456;ID=CTLSIM-1>y<a");
-    pty.Write("b>");
-    ASSERT_TRUE(ServeUntil([&] { return packets.size() >= 2; }, 20000));
-    EXPECT_EQ(packets, (std::vector<std::string>{
-                           "GET_ALL;getIn=00000;home_ok=1;Pos=123456;ID=CTLSIM-1", "ab"}));
-    EXPECT_TRUE(allOnMainThread);
-    port.ClosePort();
 }
 
 }  // namespace

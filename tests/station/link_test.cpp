@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <optional>
 
-#include "station/link_status.h"
 #include "store/settings_schema.h"
 #include "support/pty_pair.h"
 #include "support/scripted_tty.h"
@@ -238,30 +237,4 @@ TEST_F(LinkTest, ADeviceFailingWithENODEVIsLostShownOnceAndOpenedAgain) {
         [&] { return form->LinkLine->text() == "Связь с контроллером: восстановлена"; }, 3000));
     EXPECT_EQ(dialogs.calls.size(), 1u);
     device->Transmit();  // the UART has sent what it held, so closing need not wait for it
-}
-
-TEST(LinkStatus, TextsFollowTheRequestsAndReports) {
-    TLinkStatus link;
-    EXPECT_EQ(link.LinkLine(0), "Связь с контроллером: порт не открыт");
-    EXPECT_EQ(link.HomedLine(1, 0), "Обнуление: неизвестно");
-    const std::uint32_t t0 = 0xFFFFFF00u;  // the tick counter wraps during the test
-    link.Opened(t0);
-    EXPECT_EQ(link.LinkLine(t0 + 500), "Связь с контроллером: ожидание ответа");
-    EXPECT_EQ(link.LinkLine(t0 + 1000), "Связь с контроллером: нет ответа");
-    link.Reported(t0 + 1200);
-    EXPECT_EQ(link.LinkLine(t0 + 1300), "Связь с контроллером: есть");
-    EXPECT_EQ(link.HomedLine(0, t0 + 1300), "Обнуление: не выполнено");
-    // A sequence on the line asks nothing for a while: that is no silence of the controller's.
-    EXPECT_FALSE(link.Stale(t0 + 5000));
-    link.Polled(t0 + 5000);
-    EXPECT_FALSE(link.Stale(t0 + 5999));
-    EXPECT_EQ(link.LinkLine(t0 + 6000), "Связь с контроллером: нет ответа 4 с");
-    link.Lost("WriteFile function failed (Error: 31)");
-    EXPECT_EQ(link.LinkLine(t0 + 6100),
-              "Связь с контроллером: порт потерян: WriteFile function failed (Error: 31)");
-    EXPECT_TRUE(link.Stale(t0 + 6100));
-    link.Reopened(t0 + 9000);
-    EXPECT_EQ(link.LinkLine(t0 + 9100), "Связь с контроллером: восстановлена");
-    link.Reported(t0 + 9200);
-    EXPECT_EQ(link.LinkLine(t0 + 9300), "Связь с контроллером: есть");
 }

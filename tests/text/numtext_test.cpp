@@ -53,6 +53,26 @@ TEST(ParseFloat, ReadsCommaSeparatedNumbers) {
         EXPECT_EQ(FormatGeneral(ParseFloat(FormatGeneral(v))), FormatGeneral(v));
 }
 
+// Each text is the extended-precision number nearest to it, as the compiler reads the literal,
+// on every system: a length one unit off would truncate to another unit count.
+TEST(ParseFloat, ReadsTheNearestExtendedNumber) {
+    const struct {
+        const char* text;
+        long double value;
+    } cases[] = {
+        {"3000,1", 3000.1L},
+        {"12,34", 12.34L},
+        {"0,1", 0.1L},
+        {"123456,789", 123456.789L},
+        {"-0,001", -0.001L},
+        {"0012,500", 12.5L},
+        {"1,2E25", 1.2e25L},
+        {"7,3E-20", 7.3e-20L},
+        {"9999999999999999999", 9999999999999999999.0L},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseFloat(c.text), c.value) << c.text;
+}
+
 TEST(ParseFloat, RefusesOtherTextsWithTheConversionMessage) {
     for (const char* bad : {"12.5", "abc", "", " ", "1,2,3", "12,5x", "E5", "1E", "-", ","}) {
         try {

@@ -1,5 +1,3 @@
-#include "store/lock_folder.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +7,7 @@
 #include <string>
 
 #include "store/database_error.h"
+#include "store/lock_folder.h"
 
 namespace {
 

@@ -1,0 +1,114 @@
+// The INI-file object on Windows: the system's profile functions on the file, by its full path
+// (a bare name would mean a file in the Windows folder). Writes held between BeginUpdate and
+// EndUpdate are kept here and read back before the file.
+
+#include <cstring>
+#include <vector>
+
+#include "platform/ini_file.h"
+#include "platform/last_error.h"
+#include "platform/windows_api.h"
+
+namespace {
+
+std::string FullPath(const std::string& name) {
+    char path[MAX_PATH];
+    const DWORD length = GetFullPathNameA(name.c_str(), MAX_PATH, path, nullptr);
+    return length > 0 && length < MAX_PATH ? std::string(path, length) : name;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
+                          b.data(), static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+class TIniFile::Backend {
+  public:
+    struct Held {
+        std::string section, ident, value;
+    };
+    explicit Backend(const std::string& fileName) : path(FullPath(fileName)) {}
+
+    const Held* Find(std::string_view section, std::string_view ident) const {
+        for (auto it = held.rbegin(); it != held.rend(); ++it)
+            if (SameName(it->section, section) && SameName(it->ident, ident)) return &*it;
+        return nullptr;
+    }
+    // The system's own write; the error code when it failed.
+    DWORD Store(const Held& write) const {
+        return WritePrivateProfileStringA(write.section.c_str(), write.ident.c_str(),
+                                          write.value.c_str(), path.c_str())
+                   ? 0
+                   : GetLastError();
+    }
+
+    std::string path;
+    int depth = 0;
+    std::vector<Held> held;
+};
+
+TIniFile::TIniFile(std::string fileName)
+    : fileName_(std::move(fileName)), backend_(std::make_unique<Backend>(fileName_)) {}
+
+TIniFile::~TIniFile() = default;
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view ident,
+                                 std::string_view defaultValue) {
+    if (const Backend::Held* h = backend_->Find(section, ident)) return h->value;
+    const std::string s(section), key(ident), fallback(defaultValue);
+    std::vector<char> buffer(256);
+    for (;;) {
+        const DWORD length =
+            GetPrivateProfileStringA(s.c_str(), key.c_str(), fallback.c_str(), buffer.data(),
+                                     DWORD(buffer.size()), backend_->path.c_str());
+        if (length + 1 < buffer.size()) return std::string(buffer.data(), length);
+        buffer.resize(buffer.size() * 4);
+    }
+}
+
+bool TIniFile::SectionExists(std::string_view section) {
+    for (const auto& h : backend_->held)
+        if (SameName(h.section, section)) return true;
+    std::vector<char> names(4096);
+    for (;;) {
+        const DWORD length = GetPrivateProfileSectionNamesA(names.data(), DWORD(names.size()),
+                                                            backend_->path.c_str());
+        if (length + 2 < names.size()) break;
+        names.resize(names.size() * 4);
+    }
+    for (const char* name = names.data(); *name; name += std::strlen(name) + 1)
+        if (SameName(name, section)) return true;
+    return false;
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view ident,
+                           std::string_view value) {
+    if (auto reason = IniUnstorable(section, ident, value)) Fail(ident, *reason);
+    Backend::Held write{std::string(section), std::string(ident), std::string(value)};
+    if (backend_->depth > 0) {
+        backend_->held.push_back(std::move(write));
+        return;
+    }
+    if (DWORD error = backend_->Store(write)) Fail(ident, OsErrorDescription(error));
+}
+
+void TIniFile::BeginUpdate() {
+    ++backend_->depth;
+}
+
+void TIniFile::EndUpdate() {
+    if (backend_->depth == 0 || --backend_->depth > 0) return;
+    std::vector<Backend::Held> held = std::move(backend_->held);
+    backend_->held.clear();
+    for (const auto& write : held)
+        if (DWORD error = backend_->Store(write))
+            throw EIniFileException("Unable to write to " + FileName() + ": " +
+                                    OsErrorDescription(error));
+}
+
+void TIniFile::CancelUpdate() {
+    if (backend_->depth == 0 || --backend_->depth > 0) return;
+    backend_->held.clear();
+}
