@@ -18,7 +18,7 @@ packages=(
 # MinGW-w64 and Qt's host tools build for Windows (Qt itself from Debian's source with
 # dpkg-source); Wine 8 runs the tests, on COM ports that socat joins.
 if [ "${1:-}" = windows ]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine64 socat qt6-base-dev-tools)
+  packages+=(g++-mingw-w64-x86-64-posix wine64 socat qt6-base-dev-tools xz-utils)
 fi
 
 missing=()
