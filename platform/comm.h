@@ -87,6 +87,7 @@ BOOL ClearCommError(HANDLE device, DWORD* errors, COMSTAT* status);
 BOOL GetCommModemStatus(HANDLE device, DWORD* status);
 BOOL PurgeComm(HANDLE device, DWORD flags);
 BOOL SetCommMask(HANDLE device, DWORD mask);
+BOOL GetCommMask(HANDLE device, DWORD* mask);
 BOOL WaitCommEvent(HANDLE device, DWORD* mask, OVERLAPPED* overlapped);
 
 BOOL ReadFile(HANDLE device, void* buffer, DWORD count, DWORD* transferred, OVERLAPPED* overlapped);

@@ -75,6 +75,10 @@ BOOL SetCommMask(HANDLE handle, DWORD mask) {
     return OnDevice(handle, [&](CommDevice& d) { return d.SetMask(mask); });
 }
 
+BOOL GetCommMask(HANDLE handle, DWORD* mask) {
+    return OnDevice(handle, [&](CommDevice& d) { return d.GetMask(mask); });
+}
+
 BOOL WaitCommEvent(HANDLE handle, DWORD* mask, OVERLAPPED* overlapped) {
     if (!mask) return FailWith(ERROR_INVALID_PARAMETER);
     return OnDevice(handle, [&](CommDevice& d) { return d.WaitEvent(mask, overlapped); });

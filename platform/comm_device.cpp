@@ -169,6 +169,13 @@ BOOL CommDevice::SetMask(DWORD mask) {
     return 1;
 }
 
+BOOL CommDevice::GetMask(DWORD* mask) {
+    std::lock_guard lock(mu_);
+    if (vanished_) return FailWith(ERROR_GEN_FAILURE);
+    *mask = mask_;
+    return 1;
+}
+
 BOOL CommDevice::WaitEvent(DWORD* mask, OVERLAPPED* overlapped) {
     auto event = overlapped ? LookupAs<EventObject>(overlapped->hEvent) : nullptr;
     if (!event) return FailWith(ERROR_INVALID_PARAMETER);

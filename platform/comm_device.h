@@ -59,6 +59,7 @@ class CommDevice : public KernelObject,
     virtual BOOL ModemStatus(DWORD* status);
     virtual BOOL Purge(DWORD flags);
     virtual BOOL SetMask(DWORD mask);
+    BOOL GetMask(DWORD* mask);
     virtual BOOL WaitEvent(DWORD* mask, OVERLAPPED* overlapped);
     virtual BOOL Read(void* buffer, DWORD count, DWORD* transferred, OVERLAPPED* overlapped);
     virtual BOOL Write(const void* buffer, DWORD count, DWORD* transferred, OVERLAPPED* overlapped);

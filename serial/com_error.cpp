@@ -38,7 +38,7 @@ const std::array<std::string, kComErrorCount + 1> kMessages = {
 
 bool DeviceGone(std::int32_t osError) {
     return osError == ERROR_GEN_FAILURE || osError == ERROR_BAD_COMMAND ||
-           osError == ERROR_DEVICE_NOT_CONNECTED;
+           osError == ERROR_DEVICE_NOT_CONNECTED || osError == ERROR_DEVICE_REMOVED;
 }
 
 const std::string& ComErrorMessage(PortErrorCode code) {

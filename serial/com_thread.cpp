@@ -52,10 +52,11 @@ void TComThread::Execute() {
         DWORD bytes = 0;
         if (!GetOverlappedResult(port, &overlapped, &bytes, 0)) {
             // A changed mask may end one wait with an error; a wait that fails again at once
-            // will never succeed (a device gone, or a driver that cannot wait): the thread
-            // ends instead of spinning.
+            // will never succeed. A device that has gone ends the thread; a driver that cannot
+            // wait for events has its queue looked at instead.
             if (++failedInARow < 2) continue;
             failure = GetLastError();
+            if (!DeviceGone(static_cast<std::int32_t>(failure))) failure = PollForEvents(port);
             break;
         }
         failedInARow = 0;
@@ -74,6 +75,27 @@ void TComThread::Execute() {
     CloseHandle(overlapped.hEvent);
     CloseHandle(stopSignal_);
     if (DeviceGone(static_cast<std::int32_t>(failure))) HandOverLoss(failure);
+}
+
+DWORD TComThread::PollForEvents(HANDLE port) {
+    DWORD lastInQueue = 0;
+    while (WaitForSingleObject(stopSignal_, kPollMs) == WAIT_TIMEOUT && !stopping_) {
+        DWORD mask = 0, errors = 0;
+        COMSTAT status{};
+        if (!GetCommMask(port, &mask) || !ClearCommError(port, &errors, &status))
+            return GetLastError();
+        TComEvents events;
+        // New bytes since the last look, as a wait would have reported their arrival.
+        if ((mask & EV_RXCHAR) && status.cbInQue > lastInQueue) events.Include(evRxChar);
+        lastInQueue = status.cbInQue;
+        if (!events.Empty()) {
+            HandOver(events);
+            // The hand-over's reading empties the queue: the next look starts from there.
+            AwaitDelivery();
+            if (ClearCommError(port, &errors, &status)) lastInQueue = status.cbInQue;
+        }
+    }
+    return 0;
 }
 
 namespace {

@@ -5,7 +5,9 @@
 // batch to have been serviced only before it hands over the next, so a port's handlers never
 // see two batches at once and a thread whose batch is serviced in time never blocks for it.
 // When the device goes away under the wait (an adapter pulled), the thread ends and tells the
-// port so once.
+// port so once. A driver whose every wait fails (Wine's serial ports on pseudo-terminals) has
+// its receive queue looked at every kPollMs instead: arrivals of bytes are handed over as
+// receive events; the other events are not seen then.
 
 #include <atomic>
 #include <memory>
@@ -31,7 +33,12 @@ class TComThread : public TThread {
   protected:
     void Execute() override;
 
+    static constexpr DWORD kPollMs = 10;
+
   private:
+    // Looks at the receive queue every kPollMs until the port closes; the failure that ended
+    // it, or 0.
+    DWORD PollForEvents(HANDLE port);
     void HandOver(TComEvents events);
     // Tells the port, on the main thread, that its device has gone.
     void HandOverLoss(DWORD error);

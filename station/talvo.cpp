@@ -1,43 +1,24 @@
 // Talvo: the program entry. Reads the command line (station_options.h), builds the operator
 // window (which runs its start-up), the settings window hidden, and runs the message loop until
-// the operator window closes. A stop signal
-// (SIGTERM, SIGINT) closes the operator window as its exit button does.
-
-#include <signal.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
+// the operator window closes. A stop request (SIGTERM, SIGINT; Ctrl+C in a console) closes the
+// operator window as its exit button does.
 
 #include <QApplication>
-#include <QSocketNotifier>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
+#include "platform/stop_requests.h"
 #include "settings/set_machine.h"
 #include "station/operator_window.h"
 #include "station/station_options.h"
 #include "store/lock_folder.h"
 #include "text/program_info.h"
 
-namespace {
-
-// The stop signals are blocked in every thread (threads started later inherit the mask) and
-// read from a descriptor on the main thread. So no handler runs at an arbitrary point, and the
-// database library's own reaction to them (shutting the engine down under our feet) never
-// starts: the window closes first, then the port and the database in order.
-int BlockStopSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    return signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-}
-
-}  // namespace
-
 int main(int argc, char* argv[]) {
+    AttachParentConsole();  // a window program started from a console answers there
     std::vector<std::string> args(argv, argv + argc);
     if (AnswerInfoOption({args.begin() + 1, args.end()}, "talvo", kTalvoUsage, std::cout)) return 0;
     TStationOptions options;
@@ -53,7 +34,7 @@ int main(int argc, char* argv[]) {
     qtArgv.push_back(nullptr);
     int qtArgc = static_cast<int>(args.size());
 
-    const int stopSignals = BlockStopSignals();
+    TStopRequests stopRequests;  // before any thread starts
     QApplication app(qtArgc, qtArgv.data());
     QApplication::setApplicationName("Talvo");
     if (QApplication::arguments().size() > 1) {
@@ -69,13 +50,7 @@ int main(int argc, char* argv[]) {
     }
 
     TForm1 Form1;
-    QSocketNotifier stop(stopSignals, QSocketNotifier::Read);
-    QObject::connect(&stop, &QSocketNotifier::activated, [&] {
-        signalfd_siginfo info;
-        while (read(stopSignals, &info, sizeof info) == sizeof info) {
-        }
-        Form1.Stop();
-    });
+    stopRequests.Watch([&] { Form1.Stop(); });
 
     Form1.station.SetDatabaseLocation(options.Database);
     Form1.FormCreate();

@@ -67,6 +67,30 @@ TEST_F(EventThread, ThreadSyncDeliversOnTheMainThread) {
     port.DetachLink(&link);
 }
 
+// A driver that cannot wait for events (every wait ends at once with an error, as Wine's ports
+// on pseudo-terminals do): the thread does not spin on it but looks at the receive queue, so
+// received bytes still arrive, each arrival once.
+TEST_F(EventThread, ADriverThatCannotWaitHasItsQueueLookedAt) {
+    device->FailWaits(ERROR_OPERATION_ABORTED);
+    std::vector<std::string> batches;
+    TComLink link;
+    link.RxBytesHandler = [&](TComponent*, const char* b, std::int32_t n) {
+        batches.emplace_back(b, static_cast<std::size_t>(n));
+    };
+    port.AttachLink(&link);
+    port.OpenPort();
+    device->Feed("<Pos:1>");
+    ASSERT_TRUE(ServeUntil([&] { return batches.size() == 1; }));
+    device->Feed("<Pos:2>");
+    ASSERT_TRUE(ServeUntil([&] { return batches.size() == 2; }));
+    EXPECT_EQ(batches, (std::vector<std::string>{"<Pos:1>", "<Pos:2>"}));
+    EXPECT_FALSE(port.EventThread()->Finished());
+    ServeUntil([] { return false; }, 100);
+    EXPECT_EQ(batches.size(), 2u) << "an arrival is handed over once";
+    port.ClosePort();  // ends the looking
+    port.DetachLink(&link);
+}
+
 TEST_F(EventThread, NoEventsNoThread) {
     port.SetEvents({});
     bool opened = false;

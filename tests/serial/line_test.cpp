@@ -15,7 +15,6 @@
 #include "serial/com_data_packet.h"
 #include "serial/com_error.h"
 #include "serial/com_port.h"
-#include "serial/com_thread.h"
 #include "support/qt_app.h"
 #include "support/test_line.h"
 
@@ -191,10 +190,8 @@ TEST_F(Line, TheFramerCutsWhatTheReceivePathTakes) {
 }
 
 TEST_F(Line, TheEventThreadHandsEachPacketToTheMainThread) {
-    if (UnderWine())
-        GTEST_SKIP()
-            << "Wine gap: WaitCommEvent on a pseudo-terminal completes at once with "
-               "ERROR_OPERATION_ABORTED (995), as the terminal keeps no interrupt counters";
+    // Under Wine every comm-event wait on a pseudo-terminal ends at once with 995 (the terminal
+    // keeps no interrupt counters): the thread then looks at the receive queue instead.
     TComDataPacket framer;
     framer.SetStartString("<");
     framer.SetStopString(">");
@@ -213,14 +210,4 @@ TEST_F(Line, TheEventThreadHandsEachPacketToTheMainThread) {
     EXPECT_EQ(packets, (std::vector<std::string>{
                            "GET_ALL;getIn=00000;home_ok=1;Pos=123456;ID=CTLSIM-1", "ab"}));
     EXPECT_TRUE(allOnMainThread);
-}
-
-TEST_F(Line, AnEventWaitThatKeepsFailingEndsTheThreadInsteadOfSpinning) {
-    // Under Wine every wait on a pseudo-terminal fails at once; elsewhere the port simply works.
-    port.OnRxChar = [](TComponent*, std::int32_t) {};
-    port.OpenPort();
-    ASSERT_TRUE(port.ThreadCreated());
-    if (!UnderWine()) return;
-    EXPECT_TRUE(ServeUntil([&] { return port.EventThread()->Finished(); }, 5000))
-        << "the event thread still runs on a wait that cannot succeed";
 }

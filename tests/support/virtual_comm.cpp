@@ -4,6 +4,7 @@
 
 #include "platform/last_error.h"
 #include "platform/named_devices.h"
+#include "platform/sync_objects.h"
 
 std::shared_ptr<VirtualComDevice> VirtualComDevice::Register(const std::string& name) {
     auto device = std::make_shared<VirtualComDevice>();
@@ -105,6 +106,11 @@ void VirtualComDevice::FailCall(CommCall call, DWORD code) {
     injected_[static_cast<size_t>(call)] = code;
 }
 
+void VirtualComDevice::FailWaits(DWORD code) {
+    std::lock_guard lock(mu_);
+    waitFailure_ = code;
+}
+
 void VirtualComDevice::FailOpen(DWORD code) {
     std::lock_guard lock(mu_);
     openError_ = code;
@@ -202,7 +208,18 @@ BOOL VirtualComDevice::SetMask(DWORD mask) {
     return Injected(CommCall::SetCommMask) ? 0 : CommDevice::SetMask(mask);
 }
 BOOL VirtualComDevice::WaitEvent(DWORD* mask, OVERLAPPED* overlapped) {
-    return Injected(CommCall::WaitCommEvent) ? 0 : CommDevice::WaitEvent(mask, overlapped);
+    if (Injected(CommCall::WaitCommEvent)) return 0;
+    DWORD failure;
+    {
+        std::lock_guard lock(mu_);
+        failure = waitFailure_;
+    }
+    if (failure == 0) return CommDevice::WaitEvent(mask, overlapped);
+    *mask = 0;
+    overlapped->Internal = failure;
+    overlapped->InternalHigh = 0;
+    SetEvent(overlapped->hEvent);
+    return FailWith(ERROR_IO_PENDING);
 }
 BOOL VirtualComDevice::Read(void* buffer, DWORD count, DWORD* transferred, OVERLAPPED* overlapped) {
     return Injected(CommCall::ReadFile) ? 0

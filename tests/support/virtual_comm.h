@@ -55,6 +55,9 @@ class VirtualComDevice : public CommDevice {
     // Makes a call fail with `code` until cleared with 0. Opening fails with FailOpen.
     void FailCall(CommCall call, DWORD code);
     void FailOpen(DWORD code);
+    // Makes every comm-event wait start, then end at once with `code`, as a driver that cannot
+    // wait does (Wine's serial ports on pseudo-terminals end them with 995); 0 clears it.
+    void FailWaits(DWORD code);
     // Refuses a speed in SetCommState with `code`.
     void RefuseBaudRate(DWORD baud, DWORD code);
 
@@ -101,6 +104,7 @@ class VirtualComDevice : public CommDevice {
     std::string written_;
     std::array<DWORD, static_cast<size_t>(CommCall::Count)> injected_{};
     DWORD pendingOutput_ = 0;
+    DWORD waitFailure_ = 0;
     bool rtsOn_ = false;
     bool dtrOn_ = false;
 };

@@ -1,10 +1,7 @@
 #include "tools/comterm/com_terminal.h"
 
-#include <unistd.h>
-
 #include <QTimer>
 #include <algorithm>
-#include <cerrno>
 #include <stdexcept>
 
 #include "tools/comterm/port_settings_file.h"
@@ -44,8 +41,7 @@ std::string SignalText(const char* line, bool on) {
     return std::string(line) + (on ? " on" : " off");
 }
 
-ComTerminal::ComTerminal(const ComtermOptions& options, int inputFd, std::FILE* out)
-    : inputFd_(inputFd), out_(out) {
+ComTerminal::ComTerminal(const ComtermOptions& options, std::FILE* out) : out_(out) {
     ConfigurePort(options);
     baud_ = LineSpeed(port_);
     framer_.SetStartString(options.start);
@@ -56,7 +52,6 @@ ComTerminal::ComTerminal(const ComtermOptions& options, int inputFd, std::FILE* 
 }
 
 ComTerminal::~ComTerminal() {
-    input_.reset();
     // Closing reports every modem line as off; that is not news from the line, so it is not
     // printed.
     port_.OnCTSChange = nullptr;
@@ -95,21 +90,13 @@ void ComTerminal::WireEvents() {
 
 void ComTerminal::Open() {
     port_.OpenPort();
-    input_ = std::make_unique<QSocketNotifier>(inputFd_, QSocketNotifier::Read);
-    QObject::connect(input_.get(), &QSocketNotifier::activated, [this] { ReadInput(); });
 }
 
-void ComTerminal::ReadInput() {
-    char buffer[4096];
-    const ssize_t n = ::read(inputFd_, buffer, sizeof buffer);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-    if (n > 0) {
-        for (const auto& line : lines_.Feed(std::string_view(buffer, static_cast<size_t>(n))))
-            Send(line);
-        return;
-    }
-    // End of input (or input that cannot be read any more): send what is left and finish.
-    input_->setEnabled(false);
+void ComTerminal::Input(std::string_view bytes) {
+    for (const auto& line : lines_.Feed(bytes)) Send(line);
+}
+
+void ComTerminal::EndOfInput() {
     if (auto last = lines_.Finish()) Send(*last);
     FinishInput();
 }
@@ -122,7 +109,7 @@ void ComTerminal::FinishInput() {
     constexpr auto kMargin = milliseconds(50);
     const auto left = std::max(lineBusyUntil_ - steady_clock::now(), steady_clock::duration{});
     const auto wait = duration_cast<milliseconds>(left) + kMargin;
-    QTimer::singleShot(static_cast<int>(wait.count()), input_.get(), [this] {
+    QTimer::singleShot(static_cast<int>(wait.count()), &timers_, [this] {
         if (OnEndOfInput) OnEndOfInput();
     });
 }

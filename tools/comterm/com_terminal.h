@@ -1,10 +1,10 @@
 #pragma once
-// ComTerminal: joins standard input, one port and one framer. Each input line goes to the
-// port as one write with no terminator, as the controller expects its commands. Each packet
-// is printed exactly as framed, on a line of its own; each line event is printed on a line of
-// its own that starts with "# ", so it cannot be taken for a packet.
+// ComTerminal: joins an input (the program's standard input), one port and one framer. Each input
+// line goes to the port as one write with no terminator, as the controller expects its commands.
+// Each packet is printed exactly as framed, on a line of its own; each line event is printed on a
+// line of its own that starts with "# ", so it cannot be taken for a packet.
 
-#include <QSocketNotifier>
+#include <QObject>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -21,13 +21,16 @@ class ComTerminal {
   public:
     // Sets the port up from the options and the settings files they name; throws when a
     // settings file cannot be read or written.
-    ComTerminal(const ComtermOptions& options, int inputFd, std::FILE* out);
+    ComTerminal(const ComtermOptions& options, std::FILE* out);
     ~ComTerminal();
     ComTerminal(const ComTerminal&) = delete;
     ComTerminal& operator=(const ComTerminal&) = delete;
 
-    // Opens the port, then starts reading input. Throws EComPort when the port cannot open.
+    // Opens the port. Throws EComPort when the port cannot open.
     void Open();
+    // What the input gave: each completed line goes out. The input's end sends what is left.
+    void Input(std::string_view bytes);
+    void EndOfInput();
 
     // Called once the input has ended and the line has had time to carry what was sent.
     std::function<void()> OnEndOfInput;
@@ -37,7 +40,6 @@ class ComTerminal {
   private:
     void ConfigurePort(const ComtermOptions& options);
     void WireEvents();
-    void ReadInput();
     void Send(const std::string& line);
     void FinishInput();
     void PrintLine(std::string_view text);
@@ -48,10 +50,9 @@ class ComTerminal {
     std::int32_t baud_;
     // When the line will have carried everything written so far, by its speed.
     std::chrono::steady_clock::time_point lineBusyUntil_{};
-    int inputFd_;
     std::FILE* out_;
     LineSplitter lines_;
-    std::unique_ptr<QSocketNotifier> input_;
+    QObject timers_;  // the context of the terminal's timers, gone with it
 };
 
 // The line events as comterm prints them, without the "# " mark.

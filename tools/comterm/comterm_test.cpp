@@ -267,7 +267,7 @@ TEST(Comterm, TakesLineSettingsFromAFileWithTheCommandLineOnTop) {
     const std::string ini = folder.File("line.ini");
     std::ofstream(ini) << "[Other]\nPort=COM9\n[Line]\nPort=VLINE\nBaudRate=Custom\n"
                           "CustomBaudRate=250000\nParity=Even\nFlowControl.OutCTSFlow=Yes\n";
-    ComTerminal fromFile({.port = "", .ini = ini, .section = "Line"}, -1, stdout);
+    ComTerminal fromFile({.port = "", .ini = ini, .section = "Line"}, stdout);
     EXPECT_EQ(fromFile.Port().Port(), "VLINE");
     EXPECT_EQ(fromFile.Port().BaudRate(), brCustom);
     EXPECT_EQ(fromFile.Port().CustomBaudRate(), 250000);
@@ -275,8 +275,7 @@ TEST(Comterm, TakesLineSettingsFromAFileWithTheCommandLineOnTop) {
     EXPECT_TRUE(fromFile.Port().FlowControl().OutCTSFlow());
 
     ComTerminal named(
-        {.port = "COM4", .baud = 57600, .baudGiven = true, .ini = ini, .section = "Line"}, -1,
-        stdout);
+        {.port = "COM4", .baud = 57600, .baudGiven = true, .ini = ini, .section = "Line"}, stdout);
     EXPECT_EQ(named.Port().Port(), "COM4");
     EXPECT_EQ(named.Port().BaudRate(), br57600);
     EXPECT_EQ(named.Port().Parity().Bits(), prEven) << "what the command line leaves is the file's";
@@ -287,7 +286,7 @@ TEST(Comterm, TakesLineSettingsFromAFileWithTheCommandLineOnTop) {
                              Options{.port = "COM1", .ini = ini, .section = "Lien"},
                              Options{.port = "", .ini = ini, .section = "Empty"}}) {
         if (o.section == "Empty") std::ofstream(ini, std::ios::app) << "[Empty]\nParity=Odd\n";
-        EXPECT_THROW(ComTerminal(o, -1, stdout), std::runtime_error) << o.section;
+        EXPECT_THROW(ComTerminal(o, stdout), std::runtime_error) << o.section;
     }
 }
 
@@ -296,7 +295,7 @@ TEST(Comterm, SavesTheLineSettingsItWillUse) {
     TempFolder folder;
     const std::string saved = folder.File("saved.ini");
     ComTerminal terminal(
-        {.port = "/dev/ttyUSB0", .baud = 250000, .baudGiven = true, .saveIni = saved}, -1, stdout);
+        {.port = "/dev/ttyUSB0", .baud = 250000, .baudGiven = true, .saveIni = saved}, stdout);
     TIniFile file(saved);
     EXPECT_EQ(file.ReadString("ComPort", "Port", ""), "/dev/ttyUSB0");
     EXPECT_EQ(file.ReadString("ComPort", "BaudRate", ""), "Custom");
@@ -304,7 +303,7 @@ TEST(Comterm, SavesTheLineSettingsItWillUse) {
     EXPECT_EQ(file.ReadString("ComPort", "FlowControl.XonChar", ""), "#17") << "every group";
 
     // Loaded back, it gives the same line.
-    ComTerminal again({.port = "", .ini = saved}, -1, stdout);
+    ComTerminal again({.port = "", .ini = saved}, stdout);
     EXPECT_EQ(again.Port().Port(), "/dev/ttyUSB0");
     EXPECT_EQ(again.Port().CustomBaudRate(), 250000);
 }
@@ -334,9 +333,9 @@ TEST(Comterm, OpensThePortThatItsSettingsFileNames) {
 
 TEST(Comterm, StandardSpeedsByNameOthersAsCustom) {
     TestApp();
-    ComTerminal standard({.port = "COM1", .baud = 115200}, -1, stdout);
+    ComTerminal standard({.port = "COM1", .baud = 115200}, stdout);
     EXPECT_EQ(standard.Port().BaudRate(), br115200);
-    ComTerminal custom({.port = "COM1", .baud = 250000}, -1, stdout);
+    ComTerminal custom({.port = "COM1", .baud = 250000}, stdout);
     EXPECT_EQ(custom.Port().BaudRate(), brCustom);
     EXPECT_EQ(custom.Port().CustomBaudRate(), 250000);
 }
@@ -349,14 +348,12 @@ TEST(Comterm, PrintsLineEventsOnMarkedLines) {
     char* text = nullptr;
     std::size_t size = 0;
     std::FILE* out = ::open_memstream(&text, &size);
-    int input[2];
-    ASSERT_EQ(::pipe(input), 0);
     auto printed = [&](const std::string& line) {
         return ServeUntil(
             [&] { return std::string(text, size).find(line + "\n") != std::string::npos; }, 20000);
     };
     {
-        ComTerminal terminal({.port = "VCOMTERM"}, input[0], out);
+        ComTerminal terminal({.port = "VCOMTERM"}, out);
         terminal.Open();
         EXPECT_TRUE(printed("# CTS off"));  // the line states as the port opened
         device->RaiseLineError(CE_FRAME | CE_OVERRUN);
@@ -374,12 +371,12 @@ TEST(Comterm, PrintsLineEventsOnMarkedLines) {
 
         bool ended = false;
         terminal.OnEndOfInput = [&] { ended = true; };
-        ASSERT_EQ(::write(input[1], "GET_ALL\n", 8), 8);
-        ::close(input[1]);
+        terminal.Input("GET_");
+        terminal.Input("ALL\n");
+        terminal.EndOfInput();
         EXPECT_TRUE(ServeUntil([&] { return ended; }, 20000));
         EXPECT_EQ(device->TakeWritten(), "GET_ALL");
     }
-    ::close(input[0]);
     std::fclose(out);
     std::free(text);
     VirtualComDevice::Unregister("VCOMTERM");

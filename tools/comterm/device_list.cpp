@@ -1,5 +1,7 @@
 #include "tools/comterm/device_list.h"
 
+#include <algorithm>
+
 namespace {
 
 void Append(std::string& line, const std::string& part) {

@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/serial_devices.h"
+#include "platform/stop_requests.h"
 #include "text/program_info.h"
 #include "tools/comterm/com_terminal.h"
 #include "tools/comterm/comterm_options.h"
 #include "tools/comterm/device_list.h"
-#include "tools/comterm/stop_signals.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -34,21 +35,24 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    TStopRequests stopRequests;  // before any thread starts
     QCoreApplication app(argc, argv);
     std::unique_ptr<ComTerminal> terminal;
     try {
-        terminal = std::make_unique<ComTerminal>(options, 0, stdout);
+        terminal = std::make_unique<ComTerminal>(options, stdout);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "comterm: %s\n", e.what());
         return 1;
     }
     terminal->OnEndOfInput = [] { QCoreApplication::quit(); };
-    StopSignals stop([] { QCoreApplication::quit(); });
+    stopRequests.Watch([] { QCoreApplication::quit(); });
     try {
         terminal->Open();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "comterm: %s: %s\n", terminal->Port().Port().c_str(), e.what());
         return 1;
     }
+    TConsoleInput input([&](std::string_view bytes) { terminal->Input(bytes); },
+                        [&] { terminal->EndOfInput(); });
     return app.exec();
 }
