@@ -9,5 +9,8 @@ set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# Qt for MinGW lives outside the MinGW root: packages are looked for on CMAKE_PREFIX_PATH too.
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+# Qt for MinGW lives outside the MinGW root: packages are looked for on CMAKE_PREFIX_PATH too
+# (Qt's own build keeps to the root: it passes ONLY).
+if(NOT DEFINED CMAKE_FIND_ROOT_PATH_MODE_PACKAGE)
+  set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+endif()

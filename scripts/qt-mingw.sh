@@ -7,8 +7,9 @@
 #
 # Prints the folder to hand CMake as CMAKE_PREFIX_PATH (a build tree used in place, never
 # installed). Everything lives in a cache folder outside the project's build folders
-# (TALVO_CACHE, default ~/.cache/talvo), keyed by this script's content: later runs reuse it, and
-# a changed script builds afresh. QT_JOBS sets the parallel jobs (default: the cores).
+# (TALVO_CACHE, default ~/.cache/talvo): later runs reuse it, and after a change of this script
+# the tree is configured again and rebuilt where the change reaches (remove the folder to start
+# afresh). QT_JOBS sets the parallel jobs (default: the cores).
 set -euo pipefail
 stage="${1:-core}"
 case "$stage" in
@@ -16,13 +17,14 @@ case "$stage" in
   widgets) targets=(Core Gui Widgets QWindowsIntegrationPlugin) ;;
   *) echo "usage: $0 core|widgets" >&2; exit 2 ;;
 esac
+here="$(cd "$(dirname "$0")/.." && pwd)"
 cache="${TALVO_CACHE:-$HOME/.cache/talvo}"
-key="$(sha256sum "$0" | cut -c1-12)"
-root="$cache/qt6-mingw-$key"
+script="$(sha256sum "$0" | cut -c1-16)"
+root="$cache/qt6-mingw-6.4.2"
 src="$root/src"
 build="$root/build"
-stamp="$root/$stage.done"
-if [ -e "$stamp" ]; then
+stamp="$root/$stage.done"  # holds the script's hash it was built with
+if [ "$(cat "$stamp" 2>/dev/null)" = "$script" ]; then
   echo "$build"
   exit 0
 fi
@@ -46,34 +48,26 @@ if [ ! -e "$src/.unpacked" ]; then
   touch "$src/.unpacked"
 fi
 
-if [ ! -e "$build/build.ninja" ]; then
-  cat >"$root/mingw.cmake" <<'TOOLCHAIN'
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-TOOLCHAIN
+if [ "$(cat "$root/configured" 2>/dev/null)" != "$script" ]; then
   log "configuring"
   # The build folder is also the prefix: Qt then needs no install step, and a later stage adds
   # its libraries to the same tree. Debian removed 3rdparty/wintab, hence no tablet events.
+  # Without OpenGL the Windows platform plugin compiles only without dynamic GL as well.
   cmake -S "$src" -B "$build" -G Ninja -Wno-dev \
-    -DCMAKE_TOOLCHAIN_FILE="$root/mingw.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY \
+    -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$build" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DBUILD_WITH_PCH=OFF \
     -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
-    -DFEATURE_xml=OFF -DFEATURE_opengl=OFF -DFEATURE_icu=OFF -DFEATURE_tabletevent=OFF \
+    -DFEATURE_xml=OFF -DFEATURE_opengl=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_icu=OFF \
+    -DFEATURE_tabletevent=OFF \
     >"$root/configure.log" 2>&1 || { tail -30 "$root/configure.log" >&2; exit 1; }
+  echo "$script" >"$root/configured"
 fi
 
 log "building ${targets[*]} (this takes a while the first time)"
 cmake --build "$build" -j "${QT_JOBS:-$(nproc)}" --target "${targets[@]}" >"$root/build-$stage.log" 2>&1 ||
   { tail -30 "$root/build-$stage.log" >&2; exit 1; }
-touch "$stamp"
+echo "$script" >"$stamp"
 echo "$build"

@@ -78,21 +78,16 @@ void TComThread::Execute() {
 }
 
 DWORD TComThread::PollForEvents(HANDLE port) {
-    DWORD lastInQueue = 0;
     while (WaitForSingleObject(stopSignal_, kPollMs) == WAIT_TIMEOUT && !stopping_) {
         DWORD mask = 0, errors = 0;
         COMSTAT status{};
         if (!GetCommMask(port, &mask) || !ClearCommError(port, &errors, &status))
             return GetLastError();
-        TComEvents events;
-        // New bytes since the last look, as a wait would have reported their arrival.
-        if ((mask & EV_RXCHAR) && status.cbInQue > lastInQueue) events.Include(evRxChar);
-        lastInQueue = status.cbInQue;
-        if (!events.Empty()) {
-            HandOver(events);
-            // The hand-over's reading empties the queue: the next look starts from there.
+        // Bytes wait: a receive event, as a wait would have reported their arrival. The hand-
+        // over reads them; the next look starts after it.
+        if ((mask & EV_RXCHAR) && status.cbInQue > 0) {
+            HandOver({evRxChar});
             AwaitDelivery();
-            if (ClearCommError(port, &errors, &status)) lastInQueue = status.cbInQue;
         }
     }
     return 0;

@@ -6,8 +6,8 @@
 // see two batches at once and a thread whose batch is serviced in time never blocks for it.
 // When the device goes away under the wait (an adapter pulled), the thread ends and tells the
 // port so once. A driver whose every wait fails (Wine's serial ports on pseudo-terminals) has
-// its receive queue looked at every kPollMs instead: arrivals of bytes are handed over as
-// receive events; the other events are not seen then.
+// its receive queue looked at every kPollMs instead: while bytes wait, each look hands over a
+// receive event; the other events are not seen then.
 
 #include <atomic>
 #include <memory>

@@ -69,7 +69,7 @@ TEST_F(EventThread, ThreadSyncDeliversOnTheMainThread) {
 
 // A driver that cannot wait for events (every wait ends at once with an error, as Wine's ports
 // on pseudo-terminals do): the thread does not spin on it but looks at the receive queue, so
-// received bytes still arrive, each arrival once.
+// received bytes still arrive, each byte once.
 TEST_F(EventThread, ADriverThatCannotWaitHasItsQueueLookedAt) {
     device->FailWaits(ERROR_OPERATION_ABORTED);
     std::vector<std::string> batches;
@@ -86,7 +86,7 @@ TEST_F(EventThread, ADriverThatCannotWaitHasItsQueueLookedAt) {
     EXPECT_EQ(batches, (std::vector<std::string>{"<Pos:1>", "<Pos:2>"}));
     EXPECT_FALSE(port.EventThread()->Finished());
     ServeUntil([] { return false; }, 100);
-    EXPECT_EQ(batches.size(), 2u) << "an arrival is handed over once";
+    EXPECT_EQ(batches.size(), 2u) << "bytes that were read are not handed over again";
     port.ClosePort();  // ends the looking
     port.DetachLink(&link);
 }
