@@ -8,7 +8,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 
 .PHONY: deps configure build test bench demo clean fuzz test-asan test-tsan sanitize soak lab \
-        package package-test test-windows
+        package package-test test-windows windows windows-smoke
 
 deps:
 	@scripts/install-deps.sh
@@ -49,6 +49,16 @@ test-windows:
 	@scripts/install-deps.sh windows
 	@scripts/test-windows.sh build-windows-core
 
+# make windows: talvo.exe, mvdb.exe and comterm.exe with every DLL they need in
+#               build-windows/talvo-<version>-windows-x64/ and a zip of it (Qt's Gui and Widgets
+#               for MinGW are built once first, about an hour, and cached).
+# make windows-smoke: tries them under Wine and Xvfb (the Linux build gives ctlsim).
+windows:
+	@scripts/install-deps.sh windows
+	@scripts/windows-package.sh build-windows
+windows-smoke: windows build
+	@scripts/windows-smoke.sh build-windows $(BUILD)
+
 # make fuzz [FUZZ_TIME=60]: every fuzz target for FUZZ_TIME seconds (clang, ASan+UBSan).
 FUZZ_TIME ?= 60
 fuzz: deps
@@ -78,4 +88,4 @@ soak: build
 	  tests/e2e/station_soak
 
 clean:
-	rm -rf $(BUILD) build-fuzz build-asan build-tsan build-windows-core
+	rm -rf $(BUILD) build-fuzz build-asan build-tsan build-windows-core build-windows

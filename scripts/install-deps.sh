@@ -16,9 +16,10 @@ packages=(
   dpkg-dev file
 )
 # MinGW-w64 and Qt's host tools build for Windows (Qt itself from Debian's source with
-# dpkg-source); Wine 8 runs the tests, on COM ports that socat joins.
+# dpkg-source); Wine 8 runs the tests, on COM ports that socat joins; xwininfo finds the
+# windows of the programs under Wine.
 if [ "${1:-}" = windows ]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine64 socat qt6-base-dev-tools xz-utils)
+  packages+=(g++-mingw-w64-x86-64-posix wine64 socat qt6-base-dev-tools xz-utils x11-utils)
 fi
 
 missing=()

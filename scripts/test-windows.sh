@@ -11,50 +11,24 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-build-windows-core}"
 jobs="${JOBS:-$(nproc)}"
-cache="${TALVO_CACHE:-$HOME/.cache/talvo}"
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
-[ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
 
 qt="$("$here/scripts/qt-mingw.sh" core)"
 
-# Firebird's headers without the rest of /usr/include, which is not for MinGW.
-include="$build/firebird-include"
-mkdir -p "$include"
-ln -sfn /usr/include/firebird "$include/firebird"
-for header in ibase.h iberror.h; do ln -sf "/usr/include/$header" "$include/$header"; done
-
+. "$here/scripts/windows-build.sh"
 start=$(date +%s)
-cmake -S "$here" -B "$build" -G Ninja -Wno-dev \
-  -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr \
-  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DFIREBIRD_INCLUDE_DIR="$(cd "$include" && pwd)" -DTALVO_BUILD_BENCH=OFF \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" >/dev/null
+windows_configure "$build" "$qt" -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64
 cmake --build "$build" -j "$jobs"
 echo "test-windows: cross build $(($(date +%s) - start)) s"
 
-export WINEPREFIX="$cache/wine"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
 # Qt's DLLs, and the MinGW runtime Qt's DLLs need (the programs carry their own).
 export WINEPATH="$qt/bin;/usr/lib/gcc/x86_64-w64-mingw32/12-posix;/usr/x86_64-w64-mingw32/lib"
-if [ ! -e "$WINEPREFIX/system.reg" ]; then
-  mkdir -p "$WINEPREFIX"
-  "$wine" wineboot --init >/dev/null 2>&1
-fi
-
+windows_wine_prefix
 socat_pid=""
 cleanup() {
   [ -n "$socat_pid" ] && kill "$socat_pid" 2>/dev/null || true
   "$wineserver" -k 2>/dev/null || true
 }
 trap cleanup EXIT
-
-# A server that stays, and one program run before the tests: otherwise each test pays for
-# Wine's start (the server would hold ctest's pipe open).
-"$wineserver" -p 2>/dev/null || true  # already running after wineboot
-"$wine" cmd /c exit >/dev/null 2>&1 || true
 
 dosdevices="$WINEPREFIX/dosdevices"
 rm -f "$dosdevices/com5" "$dosdevices/com6"

@@ -10,6 +10,7 @@
 #include "station/ui_text.h"
 #include "store/statements.h"
 #include "store/table_access.h"
+#include "text/convert_error.h"
 #include "text/numtext.h"
 
 namespace {
@@ -24,6 +25,30 @@ const QString kNothingChanged = QStringLiteral("Ничего не меняем")
 // Numbers go into the database with a decimal point, whatever the operator typed.
 std::string WithPoints(const std::string& text) {
     return ReplaceChar(text, ',', '.');
+}
+
+// A parameter change as the journal keeps it: the key, the old and the new value; the password
+// never in clear.
+TJournalRow ParameterChangeRow(const std::string& key, const std::string& before,
+                               const std::string& after) {
+    TJournalRow row;
+    row.Kind = TJournalKind::kParameter;
+    row.Detail =
+        key + ": " + (IsPasswordKey(key) ? std::string("changed") : before + " -> " + after);
+    return row;
+}
+
+// A profile change: its name and length (as typed, a comma or a point).
+TJournalRow ProfileRow(TJournalKind kind, const std::string& name, const std::string& length) {
+    TJournalRow row;
+    row.Kind = kind;
+    row.Profile = name;
+    try {
+        row.TargetMm = ParseFloat(ReplaceChar(length, '.', kDecimalSeparator));
+    } catch (const EConvertError&) {
+        // The database took it as it was typed; the row keeps the name.
+    }
+    return row;
 }
 
 }  // namespace
@@ -137,6 +162,7 @@ void TMachineSettings::EditParameter(int row) {
     // Nothing is written that the reload, and every later start-up, could not read.
     CheckParameterValue(station_.machineParameters, key, newValue);
     ChangeData(station_.IBTransaction1, station_.IBQuery1, kUpdateParameter, {newValue, key});
+    station_.Journal(ParameterChangeRow(key, value, newValue));
     SpeedUpdateClick();
 }
 
@@ -158,6 +184,7 @@ void TMachineSettings::CreateProfile() {
         TypedText(*AskNonEmpty(kNewProfileCaption, kLengthPrompt, kNewProfileLength));
     ChangeData(station_.IBTransaction1, station_.IBQuery1, kInsertProfile,
                {name, WithPoints(length)});
+    station_.Journal(ProfileRow(TJournalKind::kProfileCreated, name, length));
     Speed_GoodsClick();
 }
 
@@ -193,6 +220,9 @@ void TMachineSettings::EditProfile(int row) {
         dialogs_.InformationBox(kNothingChanged);
         return;
     }
+    TJournalRow change = ProfileRow(TJournalKind::kProfileEdited, nameText, lengthText);
+    change.Detail = shownName + " (" + shownLength + ") -> " + nameText + " (" + lengthText + ")";
+    station_.Journal(std::move(change));
     Speed_GoodsClick();
 }
 
@@ -204,8 +234,10 @@ void TMachineSettings::N3Click() {
 }
 
 void TMachineSettings::DeleteProfile(int row) {
-    ChangeData(station_.IBTransaction1, station_.IBQuery1, kDeleteProfile,
-               {view_.ProfileGrid().Cell(0, row)});
+    const TTextGrid& grid = view_.ProfileGrid();
+    ChangeData(station_.IBTransaction1, station_.IBQuery1, kDeleteProfile, {grid.Cell(0, row)});
+    station_.Journal(
+        ProfileRow(TJournalKind::kProfileDeleted, grid.Cell(1, row), grid.Cell(2, row)));
     Speed_GoodsClick();
 }
 

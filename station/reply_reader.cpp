@@ -26,7 +26,8 @@ void Apply(const std::vector<StatusItem>& items, std::int32_t qtyImpuls, Station
                 state.HomeOk = item.number;
                 break;
             case StatusItem::Kind::kPosition:
-                reply.position = FormatGeneral(UnitsToMmTruncTenth(item.number, qtyImpuls));
+                reply.positionMm = UnitsToMmTruncTenth(item.number, qtyImpuls);
+                reply.position = FormatGeneral(*reply.positionMm);
                 break;
             case StatusItem::Kind::kControllerId:
                 state.ControllerId = item.text;

@@ -24,8 +24,10 @@
 struct TReply {
     enum class Kind { kFreeText, kReport, kBadReport };
     Kind kind = Kind::kFreeText;
-    // The position to show in mm, in the general format, when the report carried one.
+    // The position to show in mm, in the general format, when the report carried one, and its
+    // value.
     std::optional<std::string> position;
+    std::optional<long double> positionMm;
     // kBadReport: why the report could not be read.
     std::string error;
 };

@@ -68,6 +68,8 @@ TStation::TStation(TOperatorView& view, TDialogs& dialogs, TErrorReporter& error
 TStation::~TStation() {
     InputSensor.stop();
     ComDataPacket1.SetComPort(nullptr);
+    JournalReached(reach_.Finish());
+    journal_.reset();  // writes what it holds, waiting a few seconds at most
 }
 
 void TStation::SetUpComponents() {
@@ -111,6 +113,7 @@ void TStation::FormCreate() {
         IBDatabase1.SetDatabaseName(databaseLocation_.empty() ? DefaultDatabase()
                                                               : databaseLocation_);
         IBDatabase1.Connect();
+        StartJournal();
         LoadParameters(ParameterLoad::kAllKeys);
         IBQuery1.Close();
         StopPoll();
@@ -144,11 +147,13 @@ void TStation::ReloadParameters() {
 void TStation::FillProfileList() {
     view_.ClearProfileList();
     profileLengths_.clear();
+    profileNames_.clear();
     ReadTable(IBQuery1, kSelectProfiles, [&](TIBQuery& q) {
         std::string name = q.Fields(0).AsString();
         auto displacement = static_cast<double>(q.Fields(1).AsFloat());
         view_.AddProfileLine(ProfileListLine(name, displacement));
         profileLengths_.push_back(ProfileLength(displacement));
+        profileNames_.push_back(name);
     });
     profileListFilled_ = true;
 }
@@ -181,16 +186,14 @@ void TStation::SendCommand(const std::string& command, bool portOpen) {
     // The homed state is only as good as the last report: a controller that has fallen silent
     // may have been switched off and on, and is then no longer homed.
     if (portOpen && !LinkLive()) {
-        dialogs_.ErrorBox(QStringLiteral("Error"),
-                          QStringLiteral("Нет связи с контроллером (") +
-                              link_.NotLiveReason(TickCount()) +
-                              QStringLiteral("): состояние станка неизвестно. Команда ") +
-                              FromCp1251(command) + QStringLiteral(" не отправлена."));
+        Refuse(command, QStringLiteral("Нет связи с контроллером (") +
+                            link_.NotLiveReason(TickCount()) +
+                            QStringLiteral("): состояние станка неизвестно. Команда ") +
+                            FromCp1251(command) + QStringLiteral(" не отправлена."));
         return;
     }
     if (stationState.HomeOk == 0) {
-        dialogs_.ErrorBox(QStringLiteral("Error"),
-                          QStringLiteral("Cпозиционируйте оборудование!!! ") + FromCp1251(command));
+        Refuse(command, QStringLiteral("Cпозиционируйте оборудование!!! ") + FromCp1251(command));
         return;
     }
     // The whole count that would go out is checked; one beyond 32 bits is beyond any range.
@@ -200,21 +203,31 @@ void TStation::SendCommand(const std::string& command, bool portOpen) {
     std::int32_t minL = ParseInt32(machineParameters.MIN_L);
     std::int32_t maxL = ParseInt32(machineParameters.MAX_L);
     if (!mm || *mm < minL || *mm > maxL) {
-        dialogs_.ErrorBox(QStringLiteral("Error"),
-                          QStringLiteral("Размер не соответ заданному диапазону!!!\r\n"
-                                         "ДИАПАЗОН РАБОТЫ от ") +
-                              FromCp1251(machineParameters.MIN_L) + QStringLiteral(" до ") +
-                              FromCp1251(machineParameters.MAX_L) + QStringLiteral(" мм"));
+        Refuse(command, QStringLiteral("Размер не соответ заданному диапазону!!!\r\n"
+                                       "ДИАПАЗОН РАБОТЫ от ") +
+                            FromCp1251(machineParameters.MIN_L) + QStringLiteral(" до ") +
+                            FromCp1251(machineParameters.MAX_L) + QStringLiteral(" мм"));
         return;
     }
-    if (portOpen)
-        RunLine(PositioningCopies(command));
-    else
+    if (!portOpen) {
         dialogs_.MessageBox(QStringLiteral("Закрыт!!!"));
+        JournalAttempt(TJournalKind::kRefused, command, QStringLiteral("Закрыт!!!"));
+        return;
+    }
+    RunLine(PositioningCopies(command));
+    // The row waits for the position reached; it is written after the command, never before.
+    JournalReached(reach_.Finish());
+    reach_.Start(AttemptRow(TJournalKind::kPositioned, command, {}), TickCount());
+}
+
+void TStation::Refuse(const std::string& command, const QString& text) {
+    dialogs_.ErrorBox(QStringLiteral("Error"), text);
+    JournalAttempt(TJournalKind::kRefused, command, text);
 }
 
 void TStation::InputSensorTimer() {
     ShowLink();
+    JournalReached(reach_.Tick(TickCount()));
     if (!ComPort.Connected()) return;
     try {
         if (!line_.WriteTextIfQuiet(std::string(kw::kGetAll))) return;
@@ -242,6 +255,7 @@ void TStation::ComDataPacket1Packet(const std::string& str) {
     link_.Reported(TickCount());
     lossShown_ = false;
     if (reply.position) view_.SetCurrPoz(*reply.position);
+    if (reply.positionMm) JournalReached(reach_.Reported(*reply.positionMm, TickCount()));
     if (reply.kind == TReply::Kind::kBadReport)
         NoteBadReport(str, reply.error);
     else
@@ -267,7 +281,12 @@ void TStation::OperatorAction(F&& action) {
     Guard(action);
 }
 
-void TStation::SendLength(long double mm) {
+void TStation::SendLength(long double mm, const std::string& profile) {
+    attempt_ = Attempt{profile, mm};
+    struct Done {
+        std::optional<Attempt>& attempt;
+        ~Done() { attempt.reset(); }
+    } done{attempt_};
     SendCommand(PositioningCommand(mm, machineParameters.QTY_IMPULS), ComPort.Connected());
 }
 
@@ -280,12 +299,12 @@ void TStation::ListBox1Click() {
         std::string text = FormatGeneral(mm);
         view_.SetPanel2Caption(text);
         view_.SetPanel3Caption(text);
-        SendLength(mm);
+        SendLength(mm, profileNames_[static_cast<size_t>(index)]);
     });
 }
 
 void TStation::Ok_SizeClick() {
-    OperatorAction([this] { SendLength(ParseFloat(Trim(view_.Panel3Caption()))); });
+    OperatorAction([this] { SendLength(ParseFloat(Trim(view_.Panel3Caption())), {}); });
 }
 
 void TStation::Nudge(long double step) {
@@ -313,6 +332,7 @@ void TStation::SpeedButton6Click() {
         PollStopped poll(*this);
         RunLine(HomingSequence(machineParameters));
         stationState.HomingRequested = 1;
+        Journal(TJournalKind::kHoming, {});
     });
 }
 

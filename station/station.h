@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,10 +19,12 @@
 #include "serial/com_port.h"
 #include "station/com_port_controller.h"
 #include "station/link_status.h"
+#include "station/reach_watch.h"
 #include "station/station_state.h"
 #include "store/ib_database.h"
 #include "store/ib_query.h"
 #include "store/ib_transaction.h"
+#include "store/journal_writer.h"
 
 class TDialogs;
 class TErrorReporter;
@@ -76,6 +80,12 @@ class TStation {
     // True while a sequence or a gate run pauses.
     bool Busy() const { return busyDepth_ > 0; }
 
+    // Adds a row to the shop journal (the station's name filled in); never waits for the
+    // database. Nothing happens before start-up has connected to the database.
+    void Journal(TJournalRow row);
+    void Journal(TJournalKind kind, const QString& detail);
+    TJournalWriter* JournalWriter() { return journal_.get(); }
+
     // Shows an error that escaped a handler: in the standard error box, or, when it says the
     // port's device has gone, as the loss of the link (shown once).
     void ShowError(const std::exception& error);
@@ -114,7 +124,16 @@ class TStation {
     void StopPoll() { InputSensor.stop(); }
     void NoteBadReport(const std::string& report, const std::string& error);
     void Nudge(long double step);
-    void SendLength(long double mm);
+    // A positioning to `mm`, chosen as profile `profile` (Windows-1251; empty for OK).
+    void SendLength(long double mm, const std::string& profile);
+    // Shows a refusal of the gate in its error box, and journals it.
+    void Refuse(const std::string& command, const QString& text);
+    // The journal.
+    void StartJournal();
+    TJournalRow AttemptRow(TJournalKind kind, const std::string& command,
+                           const QString& detail) const;
+    void JournalAttempt(TJournalKind kind, const std::string& command, const QString& detail);
+    void JournalReached(std::optional<TJournalRow> row);
     // Runs an operator action unless one is on the line already; shows what it throws.
     template <class F>
     void OperatorAction(F&& action);
@@ -134,6 +153,7 @@ class TStation {
     TErrorReporter& errors_;
     TComPortController line_{ComPort};
     std::vector<long double> profileLengths_;  // one per line of the profile list
+    std::vector<std::string> profileNames_;    // the same lines' profile names
     bool profileListFilled_ = false;           // start-up got as far, or the list was filled since
     std::string databaseLocation_;
     int busyDepth_ = 0;
@@ -143,4 +163,13 @@ class TStation {
     bool lossPending_ = false;   // a loss is noted and about to be handled
     bool lossShown_ = false;     // a loss was shown, and no report has come since
     bool badReportRun_ = false;  // the last report could not be read, and that was shown
+    // The positioning the operator chose, while the gate runs: for its journal row.
+    struct Attempt {
+        std::string profile;
+        long double mm;
+    };
+    std::optional<Attempt> attempt_;
+    TReachWatch reach_;
+    std::string stationName_;  // Windows-1251
+    std::unique_ptr<TJournalWriter> journal_;
 };

@@ -48,6 +48,8 @@ void TStation::HandleLoss(const QString& reason) {
     lossPending_ = false;
     CloseQuietly();
     link_.Lost(reason);
+    JournalReached(reach_.Finish());
+    Journal(TJournalKind::kLinkLost, reason);
     PortReopen.start();
     ShowLink();
     const QString text = QStringLiteral("Порт ") + FromCp1251(ComPort.Port()) +
@@ -94,6 +96,7 @@ void TStation::ReopenTick() {
     const QString news = lost ? QStringLiteral("связь с контроллером восстановлена: ")
                               : QStringLiteral("порт открыт: ");
     std::fprintf(stderr, "talvo: %s\n", (news + FromCp1251(ComPort.Port())).toUtf8().constData());
+    if (lost) Journal(TJournalKind::kLinkBack, FromCp1251(ComPort.Port()));
     ShowLink();
     Guard([this] { ConfigureLine(); });
     // Start-up without the port, or a line lost during start-up, left the list unfilled.

@@ -4,6 +4,7 @@
 #include "store/ib_database.h"
 #include "store/ib_query.h"
 #include "store/ib_transaction.h"
+#include "store/journal.h"
 #include "store/statements.h"
 #include "store/table_access.h"
 #include "text/cp1251.h"
@@ -38,6 +39,7 @@ void CreateTables(TIBTransaction& transaction, TIBQuery& query) {
     // Tables made in a transaction can be filled only once it has committed.
     ChangeData(transaction, query, kCreateVariables, {});
     ChangeData(transaction, query, kCreateGoods, {});
+    CreateJournalTable(transaction, query);
 }
 
 void FillTables(TIBTransaction& transaction, TIBQuery& query, const TNewDatabaseOptions& options) {

@@ -1,0 +1,66 @@
+#pragma once
+// The shop journal in the settings database: what the machine did (positionings sent and
+// refused, homings, the line lost and back) and who changed what (parameters, profiles), one row
+// per event in the table `journal`. The tables `variables` and `goods` are not touched, so older
+// databases and other programs reading them go on as before; a database without the table gains
+// it when a station or mvdb first needs it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TIBQuery;
+class TIBTransaction;
+
+enum class TJournalKind {
+    kPositioned,      // a positioning went out: target, unit count, position reached
+    kRefused,         // a positioning was refused: the refusal's text
+    kHoming,          // the homing sequence went out
+    kLinkLost,        // the port was lost: how
+    kLinkBack,        // the port is open again
+    kParameter,       // a parameter changed: key, old and new value ("changed" for PWD)
+    kProfileCreated,  // name and length
+    kProfileEdited,   // old and new name and length
+    kProfileDeleted,  // name and length
+    kRowsDropped,     // rows that found no room while the database was away: how many
+};
+
+// The kind as the table stores it ("positioned", "refused", ...), and back; nothing for a text
+// that names no kind.
+std::string_view JournalKindName(TJournalKind kind);
+std::optional<TJournalKind> JournalKindOf(std::string_view name);
+// The kind as the operator reads it: "Позиционирование", "Отказ", ...
+std::string_view JournalKindLabel(TJournalKind kind);  // UTF-8
+
+struct TJournalRow {
+    std::int64_t Id = 0;  // given by the database
+    std::string Time;     // as read: "2026-12-13 15:07:39.1230" (server time)
+    std::string Station;  // host name, Windows-1251
+    TJournalKind Kind = TJournalKind::kPositioned;
+    std::string Profile;  // Windows-1251, empty when none
+    std::optional<long double> TargetMm;
+    std::optional<std::int32_t> Units;
+    std::optional<long double> ReachedMm;
+    std::string Detail;  // Windows-1251
+};
+
+// Whether the database has the table, and making it (committed at once). Throws EDatabaseError.
+bool JournalTableExists(TIBQuery& query);
+void CreateJournalTable(TIBTransaction& transaction, TIBQuery& query);
+
+// Inserts the row in the active transaction (started when none is), its time `ageMs`
+// milliseconds before the server's present time: a row kept while the database was away keeps
+// the time of its event. Throws EDatabaseError.
+void InsertJournalRow(TIBQuery& query, const TJournalRow& row, std::int64_t ageMs);
+
+// The rows from `since` up to but not including `until` ("2026-12-13", or with a time), oldest
+// first. Throws EDatabaseError.
+std::vector<TJournalRow> ReadJournal(TIBQuery& query, const std::string& since,
+                                     const std::string& until);
+
+// The rows as a spreadsheet in a Russian locale opens them: UTF-8 with a byte-order mark, a
+// header line, ";" between fields, decimal commas, fields with ";", quotes or line breaks in
+// double quotes; lines end with CR LF.
+std::string JournalCsv(const std::vector<TJournalRow>& rows);

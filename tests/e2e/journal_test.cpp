@@ -1,0 +1,181 @@
+// The shop journal of a running station: what the machine did and who changed what, against
+// ctlsim on the line, on an embedded database and on a server that goes away.
+
+#include <gmock/gmock.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "settings_fixture.h"
+#include "store/journal_writer.h"
+#include "support/firebird_server.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr char kJournal[] =
+    "select j.kind, j.profile, j.target_mm, j.units, j.reached_mm, j.detail, j.station "
+    "from journal j order by j.id";
+
+class JournalTest : public SettingsTest {
+  protected:
+    // The station's writer has put every row it was given into the database.
+    void Written() {
+        ASSERT_NE(Station().JournalWriter(), nullptr);
+        ASSERT_TRUE(Station().JournalWriter()->WaitWritten(20000));
+    }
+    std::vector<std::vector<std::string>> Journal() {
+        Written();
+        return Select(kJournal);
+    }
+    std::vector<std::string> Kinds() {
+        std::vector<std::string> kinds;
+        for (const auto& row : Journal()) kinds.push_back(row[0]);
+        return kinds;
+    }
+    void Home() {
+        form->SpeedButton6->click();
+        ASSERT_TRUE(WaitUntil([&] { return Station().stationState.HomeOk == 1; }, 10000));
+    }
+    // A row for the positioning appears once the axis has stood still.
+    void WaitForRows(std::size_t count) {
+        ASSERT_TRUE(WaitUntil([&] { return Journal().size() >= count; }, 15000))
+            << Journal().size() << " rows";
+    }
+};
+
+TEST_F(JournalTest, APositioningGivesOneRowWithTargetAndReachedAndARefusalARowOfItsOwn) {
+    StartSimulator();
+    MakeDatabase();
+    StartWithWindow();
+    Home();
+    ChooseProfile(2);  // Импост KBE 70 мм, 12,25 shown as 12,2
+    WaitForRows(2);
+    form->Panel3->setText("1");  // below MIN_L 5
+    form->Ok_Size->click();
+    WaitForRows(3);
+
+    const auto rows = Journal();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][0], "homing");
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"positioned", "Импост KBE 70 мм", "12,2", "9760",
+                                                 "12,2", "", rows[1][6]}));
+    EXPECT_FALSE(rows[1][6].empty()) << "the station's host name";
+    EXPECT_EQ(rows[2][0], "refused");
+    EXPECT_EQ(rows[2][2], "1");
+    EXPECT_THAT(rows[2][5], HasSubstr("Размер не соответ заданному диапазону!!!"));
+}
+
+TEST_F(JournalTest, ChangesInTheSettingsWindowAreJournaledWithOldAndNewButNeverThePassword) {
+    StartSimulator();
+    MakeDatabase();
+    StartWithWindow();
+    Open();
+    window->StringGrid1->SelectRow(ParameterRow("QTY_IMPULS"));
+    Answer({QStringLiteral("8000")});
+    window->settings.StringGrid1DblClick();
+    window->StringGrid1->SelectRow(ParameterRow("PWD"));
+    Answer({QStringLiteral("Новый-пароль-77")});
+    window->settings.StringGrid1DblClick();
+    Answer({QStringLiteral("Импост Test"), QStringLiteral("9,5")});
+    window->settings.N1Click();
+    window->StringGrid2->SelectRow(ProfileRow(QStringLiteral("Импост Test")));
+    Answer({QStringLiteral("Импост Test 2"), QStringLiteral("10,5")});
+    window->settings.N2Click();
+    window->StringGrid2->SelectRow(ProfileRow(QStringLiteral("Импост Test 2")));
+    Answer({});
+    window->settings.N3Click();
+
+    const auto rows = Journal();
+    std::vector<std::vector<std::string>> summary;
+    for (const auto& row : rows) summary.push_back({row[0], row[1], row[2], row[5]});
+    EXPECT_EQ(
+        summary,
+        (std::vector<std::vector<std::string>>{
+            {"parameter", "", "", "QTY_IMPULS: 4000 -> 8000"},
+            {"parameter", "", "", "PWD: changed"},
+            {"profile new", "Импост Test", "9,5", ""},
+            {"profile edit", "Импост Test 2", "10,5", "Импост Test (9,5) -> Импост Test 2 (10,5)"},
+            {"profile del", "Импост Test 2", "10,5", ""},
+        }));
+    for (const auto& row : rows)
+        for (const auto& field : row) EXPECT_THAT(field, Not(HasSubstr("Новый-пароль")));
+}
+
+// The journal of a station on a server that goes away while the operator positions.
+class JournalServerTest : public JournalTest {
+  protected:
+    static void SetUpTestSuite() { server_ = new FirebirdServer; }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override {
+        JournalTest::SetUp();
+        if (!server_->Running()) server_->Start();
+        server_->UseAsClient();
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        databaseLocation_ = server_->Location(name + ".gdb");
+    }
+    static FirebirdServer* server_;
+};
+
+FirebirdServer* JournalServerTest::server_ = nullptr;
+
+TEST_F(JournalServerTest, TheServerAwayDelaysNoPositioningAndItsRowsFollowInOrder) {
+    StartSimulator();
+    MakeDatabase();
+    StartWithWindow();
+    Home();
+    ASSERT_TRUE(Station().JournalWriter()->WaitWritten(10000));
+
+    server_->Kill();
+    const std::size_t sent = WithoutPolls(Line()).size();
+    ChooseProfile(0);  // 7 mm
+    ASSERT_TRUE(WaitUntil([&] { return WithoutPolls(Line()).size() >= sent + 2; }, 5000))
+        << "the line does not wait for the journal";
+    ASSERT_TRUE(WaitUntil([&] { return Station().JournalWriter()->Held() == 1; }, 10000));
+    ChooseProfile(3);  // 12,5 mm
+    ASSERT_TRUE(WaitUntil([&] { return WithoutPolls(Line()).size() >= sent + 4; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return Station().JournalWriter()->Held() == 2; }, 10000));
+    EXPECT_TRUE(dialogs.Of(DialogCall::kStandardError).empty())
+        << "the journal's database being away shows nothing";
+
+    server_->Start();
+    ASSERT_TRUE(Station().JournalWriter()->WaitWritten(20000));
+    // The station's own connection finds the server gone once, then connects again.
+    std::vector<std::vector<std::string>> rows;
+    for (int attempt = 0; attempt < 3 && rows.empty(); ++attempt) {
+        try {
+            rows = Select(kJournal);
+        } catch (const std::exception&) {
+        }
+    }
+    std::vector<std::string> kinds;
+    for (const auto& row : rows) kinds.push_back(row[0] + " " + row[2]);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"homing ", "positioned 7", "positioned 12,5"}));
+}
+
+TEST_F(JournalServerTest, TwoStationsOnOneServerBothWrite) {
+    StartSimulator();
+    MakeDatabase();
+    {
+        TJournalWriter other(DatabaseLocation(), nullptr);
+        TJournalRow row;
+        row.Station = "OTHER-STATION";
+        row.Kind = TJournalKind::kHoming;
+        other.Add(row);
+        ASSERT_TRUE(other.WaitWritten(10000));
+    }
+    StartWithWindow();
+    Home();
+    const auto rows = Journal();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][6], "OTHER-STATION");
+    EXPECT_NE(rows[1][6], "OTHER-STATION");
+    EXPECT_EQ(rows[1][0], "homing");
+}
+
+}  // namespace

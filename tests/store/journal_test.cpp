@@ -1,0 +1,89 @@
+// The shop journal in the settings database: its rows, its CSV, and the writer that keeps rows
+// while the database is away.
+
+#include "store/journal.h"
+
+#include <gtest/gtest.h>
+
+#include "settings_db_fixture.h"
+#include "store/journal_writer.h"
+#include "text/cp1251.h"
+#include "text/numtext.h"
+
+namespace {
+
+TJournalRow Row(TJournalKind kind, std::string profile = {}, std::string detail = {}) {
+    TJournalRow row;
+    row.Station = "BENCH-1";
+    row.Kind = kind;
+    row.Profile = Utf8ToCp1251(profile);
+    row.Detail = Utf8ToCp1251(detail);
+    return row;
+}
+
+TEST(JournalCsv, ASpreadsheetInARussianLocaleReadsItAsItStands) {
+    TJournalRow positioned = Row(TJournalKind::kPositioned, "Импост KBE 70 мм");
+    positioned.Time = "2026-12-13 15:07:39.1230";
+    positioned.TargetMm = 12.2L;
+    positioned.Units = 9760;
+    positioned.ReachedMm = 12.2L;
+    TJournalRow refused = Row(TJournalKind::kRefused, "", "Размер не соответ;\r\n\"диапазону\"");
+    refused.Time = "2026-12-13 15:08:00.0000";
+    refused.TargetMm = 1;
+    EXPECT_EQ(JournalCsv({positioned, refused}),
+              "\xEF\xBB\xBF"
+              "Время;Станция;Событие;Профиль;Длина, мм;Импульсы;Достигнуто, мм;Подробности\r\n"
+              "2026-12-13 15:07:39;BENCH-1;Позиционирование;Импост KBE 70 мм;12,2;9760;12,2;\r\n"
+              "2026-12-13 15:08:00;BENCH-1;Отказ;;1;;;\"Размер не соответ;\r\n"
+              "\"\"диапазону\"\"\"\r\n");
+}
+
+class JournalTest : public SettingsDbTest {};
+
+TEST_F(JournalTest, RowsReadBackInTheirOrderWithTheirTimesAndEmptyColumns) {
+    ASSERT_TRUE(JournalTableExists(query_)) << "a new database has the journal";
+    TJournalRow positioned = Row(TJournalKind::kPositioned, "Импост Veka 70 мм");
+    positioned.TargetMm = 12.5L;
+    positioned.Units = 10000;
+    positioned.ReachedMm = 12.4L;
+    InsertJournalRow(query_, positioned, 60000);  // a minute ago
+    InsertJournalRow(query_, Row(TJournalKind::kParameter, "", "QTY_IMPULS: 4000 -> 8000"), 0);
+    transaction_.Commit();
+
+    const auto rows = ReadJournal(query_, "2000-01-01", "2100-01-01");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].Kind, TJournalKind::kPositioned);
+    EXPECT_EQ(Cp1251ToUtf8(rows[0].Profile), "Импост Veka 70 мм");
+    // Lengths are kept as double precision, so they read back to 15 digits.
+    EXPECT_EQ(FormatGeneral(rows[0].TargetMm.value_or(0)), "12,5");
+    EXPECT_EQ(rows[0].Units, 10000);
+    EXPECT_EQ(FormatGeneral(rows[0].ReachedMm.value_or(0)), "12,4");
+    EXPECT_EQ(rows[1].Kind, TJournalKind::kParameter);
+    EXPECT_FALSE(rows[1].TargetMm);
+    EXPECT_FALSE(rows[1].Units);
+    EXPECT_EQ(rows[1].Profile, "");
+    EXPECT_EQ(rows[1].Detail, "QTY_IMPULS: 4000 -> 8000");
+    EXPECT_LT(rows[0].Time, rows[1].Time) << "the row kept a minute ago says so";
+    EXPECT_TRUE(ReadJournal(query_, "2100-01-01", "2100-01-02").empty());
+}
+
+TEST_F(JournalTest, ADatabaseMadeWithoutTheJournalGainsItWhenTheFirstRowIsWritten) {
+    ChangeData(transaction_, query_, "drop table journal", {});
+    ASSERT_FALSE(JournalTableExists(query_));
+    database_.Disconnect();
+    {
+        TJournalWriter writer(path_, [](const std::string& why) { ADD_FAILURE() << why; });
+        writer.Add(Row(TJournalKind::kHoming));
+        ASSERT_TRUE(writer.WaitWritten(10000));
+    }
+    database_.Connect();
+    EXPECT_TRUE(JournalTableExists(query_));
+    const auto rows = ReadJournal(query_, "2000-01-01", "2100-01-01");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Kind, TJournalKind::kHoming);
+    EXPECT_EQ(rows[0].Station, "BENCH-1");
+    // The older tables are as they were.
+    EXPECT_EQ(Rows("select count(*) from goods")[0][0], "5");
+}
+
+}  // namespace
