@@ -17,9 +17,9 @@ packages=(
 )
 # MinGW-w64 and Qt's host tools build for Windows (Qt itself from Debian's source with
 # dpkg-source); Wine 8 runs the tests, on COM ports that socat joins; xwininfo finds the
-# windows of the programs under Wine.
+# windows of the programs under Wine and xdotool answers their boxes.
 if [ "${1:-}" = windows ]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine64 socat qt6-base-dev-tools xz-utils x11-utils)
+  packages+=(g++-mingw-w64-x86-64-posix wine64 socat qt6-base-dev-tools xz-utils x11-utils xdotool)
 fi
 
 missing=()

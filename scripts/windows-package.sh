@@ -42,6 +42,8 @@ copy_imports() {
 }
 for file in "$dist"/*.exe "$dist"/platforms/*.dll; do copy_imports "$file"; done
 
+# Debugging symbols stay in the build folder.
+find "$dist" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --strip-unneeded
 sed "s/@VERSION@/$version/" "$here/packaging/windows/README-windows.txt" |
   sed 's/$/\r/' >"$dist/README-windows.txt"
 (cd "$build" && cmake -E tar cf "$name.zip" --format=zip "$name")

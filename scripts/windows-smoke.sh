@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Tries the Windows programs of `make windows` under Wine and Xvfb:
 #   scripts/windows-smoke.sh WINDOWS_BUILD LINUX_BUILD
-# - talvo.exe, started in an empty folder on a machine without fbclient.dll, opens its window,
-#   shows the missing client in the standard error box and keeps the window; a screenshot of
-#   that goes to docs/operator-window-wine.png;
+# - talvo.exe, started in an empty folder on a machine without fbclient.dll, shows the missing
+#   client in the standard error box (docs/windows-client-missing.png) and, once the box is
+#   answered, its window stays open (docs/operator-window-wine.png);
 # - comterm.exe on COM7, a pseudo-terminal the controller simulator (the Linux build's ctlsim)
 #   plays on, sends GET_ALL and prints the report;
 # - comterm.exe --list shows the COM ports Windows (here: Wine) knows.
@@ -36,23 +36,28 @@ read -r -t 10 display <&3 || fail "Xvfb did not start"
 export DISPLAY=":$display"
 windows_wine_prefix
 
-# The operator window without a database client.
+# The operator window without a database client: the error box first, then, once it is
+# answered, the window.
 mkdir "$work/station"
 (cd "$work/station" && "$wine" "$dist/talvo.exe" >"$work/talvo.out" 2>"$work/talvo.err") &
 pids+=($!)
-windows_up() {
-  local tree
-  tree="$(xwininfo -root -tree 2>/dev/null)"
-  grep -q '"Фрезеровка импоста Pelnor"' <<<"$tree" && grep -q '"Talvo"' <<<"$tree"
-}
-for _ in $(seq 120); do windows_up && break; sleep 0.5; done
-windows_up || fail "the operator window and its error box did not both appear
+viewable() { xwininfo -name "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
+for _ in $(seq 120); do viewable "Talvo" && break; sleep 0.5; done
+viewable "Talvo" || fail "no error box appeared
 $(xwininfo -root -tree | grep '"' | head -20)"
-sleep 1
-"$lbuild/tools/xshot/xshot" "$here/docs/operator-window-wine.png"
 grep -q "fbclient.dll" "$work/talvo.err" || fail "talvo did not name fbclient.dll:
 $(cat "$work/talvo.err")"
-echo "windows-smoke: talvo.exe: window open, error shown: $(grep -m1 fbclient.dll "$work/talvo.err")"
+sleep 1
+"$lbuild/tools/xshot/xshot" "$here/docs/windows-client-missing.png"
+# No window manager runs here: the box gets the focus and the key directly.
+box="$(xdotool search --name '^Talvo$' | head -1)"
+xdotool windowfocus "$box"
+xdotool key --window "$box" Return
+for _ in $(seq 60); do viewable "Фрезеровка импоста Pelnor" && break; sleep 0.5; done
+viewable "Фрезеровка импоста Pelnor" || fail "the operator window did not stay open"
+sleep 1
+"$lbuild/tools/xshot/xshot" "$here/docs/operator-window-wine.png"
+echo "windows-smoke: talvo.exe: $(grep -m1 fbclient.dll "$work/talvo.err"); the window stays open"
 "$wineserver" -k 2>/dev/null || true
 windows_wine_prefix
 

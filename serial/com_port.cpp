@@ -204,7 +204,9 @@ TComErrors TCustomComPort::TakeLineErrors() {
 
 TModemSignals TCustomComPort::ModemSignals() {
     DWORD status = 0;
-    if (!GetCommModemStatus(handle_, &status))
+    // A device without modem lines (ERROR_NOT_SUPPORTED) has them all off, as a
+    // pseudo-terminal has on POSIX.
+    if (!GetCommModemStatus(handle_, &status) && GetLastError() != ERROR_NOT_SUPPORTED)
         ReportPortError(PortErrorCode::ModemStatFailed, GetLastError());
     TModemSignals result;
     for (int s = sgCTS; s <= sgRLSD; ++s)

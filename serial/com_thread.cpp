@@ -36,10 +36,13 @@ void TComThread::Execute() {
     bool pending = false;  // a wait has started and not been seen to end
     int failedInARow = 0;
     while (!stopping_) {
-        // A wait that cannot even start (no device behind the handle) would complete nothing,
-        // and the loop would spin on the event left signalled: the thread ends instead.
+        // A wait that cannot even start would complete nothing, and the loop would spin on the
+        // event left signalled. A device that has gone ends the thread; a driver that cannot
+        // wait for these events (Wine's ports refuse modem events on a pseudo-terminal) has its
+        // queue looked at instead.
         if (!WaitCommEvent(port, &mask, &overlapped) && GetLastError() != ERROR_IO_PENDING) {
             failure = GetLastError();
+            if (!DeviceGone(static_cast<std::int32_t>(failure))) failure = PollForEvents(port);
             break;
         }
         pending = true;

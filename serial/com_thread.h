@@ -5,9 +5,9 @@
 // batch to have been serviced only before it hands over the next, so a port's handlers never
 // see two batches at once and a thread whose batch is serviced in time never blocks for it.
 // When the device goes away under the wait (an adapter pulled), the thread ends and tells the
-// port so once. A driver whose every wait fails (Wine's serial ports on pseudo-terminals) has
-// its receive queue looked at every kPollMs instead: while bytes wait, each look hands over a
-// receive event; the other events are not seen then.
+// port so once. A driver that cannot wait (Wine's serial ports on pseudo-terminals refuse or
+// abort every wait) has its receive queue looked at every kPollMs instead: while bytes wait,
+// each look hands over a receive event; the other events are not seen then.
 
 #include <atomic>
 #include <memory>

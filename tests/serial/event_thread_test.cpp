@@ -91,6 +91,22 @@ TEST_F(EventThread, ADriverThatCannotWaitHasItsQueueLookedAt) {
     port.DetachLink(&link);
 }
 
+// The same for a driver that refuses to start a wait at all (Wine refuses one for modem events
+// on a pseudo-terminal with ERROR_NOT_SUPPORTED).
+TEST_F(EventThread, ADriverThatRefusesEveryWaitHasItsQueueLookedAt) {
+    device->FailCall(CommCall::WaitCommEvent, ERROR_NOT_SUPPORTED);
+    std::string got;
+    TComLink link;
+    link.RxBytesHandler = [&](TComponent*, const char* b, std::int32_t n) { got.append(b, n); };
+    port.AttachLink(&link);
+    port.OpenPort();
+    device->Feed("<Pos:1>");
+    EXPECT_TRUE(ServeUntil([&] { return got == "<Pos:1>"; }));
+    EXPECT_FALSE(port.EventThread()->Finished());
+    port.ClosePort();
+    port.DetachLink(&link);
+}
+
 TEST_F(EventThread, NoEventsNoThread) {
     port.SetEvents({});
     bool opened = false;
