@@ -4,6 +4,7 @@
 #
 #   scripts/qt-mingw.sh core      QtCore: what the core of the station needs
 #   scripts/qt-mingw.sh widgets   QtCore, QtGui, QtWidgets and the Windows platform plugin
+#   scripts/qt-mingw.sh --built widgets   exits 0 when that stage is built and up to date
 #
 # Prints the folder to hand CMake as CMAKE_PREFIX_PATH (a build tree used in place, never
 # installed). Everything lives in a cache folder outside the project's build folders
@@ -11,6 +12,11 @@
 # the tree is configured again and rebuilt where the change reaches (remove the folder to start
 # afresh). QT_JOBS sets the parallel jobs (default: the cores).
 set -euo pipefail
+check=""
+if [ "${1:-}" = --built ]; then
+  check=yes
+  shift
+fi
 stage="${1:-core}"
 case "$stage" in
   core) targets=(Core) ;;
@@ -25,9 +31,10 @@ src="$root/src"
 build="$root/build"
 stamp="$root/$stage.done"  # holds the script's hash it was built with
 if [ "$(cat "$stamp" 2>/dev/null)" = "$script" ]; then
-  echo "$build"
+  [ -n "$check" ] || echo "$build"
   exit 0
 fi
+[ -z "$check" ] || exit 1
 mkdir -p "$root"
 log() { echo "qt-mingw: $*" >&2; }
 
