@@ -1,16 +1,23 @@
 #include "settings/set_machine.h"
 
+#include <QDateEdit>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 #include "settings/string_grid.h"
 #include "station/operator_window.h"
+#include "text/cp1251.h"
 
 TSet_Machine::TSet_Machine(TForm1& form)
-    : settings(form.station, *this, form.Dialogs(), form.Errors()), form_(form) {
+    : settings(form.station, *this, form.Dialogs(), form.Errors()),
+      journal(form.station, *this, form.Dialogs(), form.Errors()),
+      form_(form) {
     BuildControls();
     ConnectHandlers();
 }
@@ -40,9 +47,48 @@ void TSet_Machine::BuildControls() {
     auto* grids = new QHBoxLayout(Panel1);
     grids->addWidget(StringGrid1, 640);
     grids->addWidget(StringGrid2, 360);
+
+    BuildJournalPage();
+    Tabs = new QTabWidget(this);
+    Tabs->addTab(Panel1, QStringLiteral("Параметры и профили"));
+    Tabs->addTab(JournalPanel, QStringLiteral("Журнал"));
     auto* whole = new QHBoxLayout(this);
     whole->setContentsMargins(0, 0, 0, 0);
-    whole->addWidget(Panel1);
+    whole->addWidget(Tabs);
+}
+
+void TSet_Machine::BuildJournalPage() {
+    JournalPanel = new QFrame(this);
+    JournalFrom = new QDateEdit(JournalPanel);
+    JournalTo = new QDateEdit(JournalPanel);
+    for (QDateEdit* edit : {JournalFrom, JournalTo}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    }
+    JournalShow = new QPushButton(QStringLiteral("Показать"), JournalPanel);
+    JournalExport = new QPushButton(QStringLiteral("Экспорт CSV"), JournalPanel);
+    JournalRows = new TStringGrid({130, 90, 140, 180, 70, 80, 90, 300}, 0, JournalPanel);
+    JournalCounts = new TStringGrid({180, 60}, 0, JournalPanel);
+    const char* rowHeads[] = {"Время",     "Станция",  "Событие",        "Профиль",
+                              "Длина, мм", "Импульсы", "Достигнуто, мм", "Подробности"};
+    for (int c = 0; c < 8; ++c) JournalRows->SetCell(c, 0, Utf8ToCp1251(rowHeads[c]), false);
+    JournalCounts->SetCell(0, 0, Utf8ToCp1251("Профиль"), false);
+    JournalCounts->SetCell(1, 0, Utf8ToCp1251("Позиц."), false);
+
+    auto* range = new QHBoxLayout;
+    range->addWidget(new QLabel(QStringLiteral("с"), JournalPanel));
+    range->addWidget(JournalFrom);
+    range->addWidget(new QLabel(QStringLiteral("по"), JournalPanel));
+    range->addWidget(JournalTo);
+    range->addWidget(JournalShow);
+    range->addStretch();
+    range->addWidget(JournalExport);
+    auto* grids = new QHBoxLayout;
+    grids->addWidget(JournalRows, 800);
+    grids->addWidget(JournalCounts, 200);
+    auto* page = new QVBoxLayout(JournalPanel);
+    page->addLayout(range);
+    page->addLayout(grids);
 }
 
 void TSet_Machine::ConnectHandlers() {
@@ -59,6 +105,33 @@ void TSet_Machine::ConnectHandlers() {
             [this] { form_.Errors().Guard([this] { settings.SpeedUpdateClick(); }); });
     connect(Speed_Goods, &QPushButton::clicked, this,
             [this] { form_.Errors().Guard([this] { settings.Speed_GoodsClick(); }); });
+    connect(Tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (Tabs->widget(index) != JournalPanel || journalOpened_) return;
+        journalOpened_ = true;
+        journal.Open();
+    });
+    connect(JournalShow, &QPushButton::clicked, this, [this] { journal.Show(); });
+    connect(JournalExport, &QPushButton::clicked, this, [this] { journal.ExportCsv(); });
+}
+
+TTextGrid& TSet_Machine::JournalGrid() {
+    return *JournalRows;
+}
+TTextGrid& TSet_Machine::CountGrid() {
+    return *JournalCounts;
+}
+std::pair<std::string, std::string> TSet_Machine::Range() const {
+    auto day = [](const QDateEdit* edit) {
+        return edit->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    };
+    return {day(JournalFrom), day(JournalTo)};
+}
+void TSet_Machine::SetRange(const std::string& first, const std::string& last) {
+    auto date = [](const std::string& day) {
+        return QDate::fromString(QString::fromStdString(day), QStringLiteral("yyyy-MM-dd"));
+    };
+    JournalFrom->setDate(date(first));
+    JournalTo->setDate(date(last));
 }
 
 TTextGrid& TSet_Machine::ParameterGrid() {
@@ -77,5 +150,11 @@ void TSet_Machine::AllowProfileColumnResize() {
 void TSet_Machine::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Only the change from hidden to shown refills the grids, not a restore from the taskbar.
-    if (!event->spontaneous()) settings.FormShow();
+    if (event->spontaneous()) return;
+    settings.FormShow();
+    journalOpened_ = false;
+    if (Tabs->currentWidget() == JournalPanel) {
+        journalOpened_ = true;
+        journal.Open();
+    }
 }

@@ -1,21 +1,25 @@
 #pragma once
 // TSet_Machine, the settings window: the parameter grid, the profile grid with its context menu,
-// and the hidden reload buttons. Opened behind the password from the operator window; closing it
-// only hides it. The logic lives in TMachineSettings.
+// and the hidden reload buttons; on a page of its own, the shop journal. Opened behind the
+// password from the operator window; closing it only hides it. The logic lives in
+// TMachineSettings and TJournalPage.
 
 #include <QWidget>
 
+#include "settings/journal_page.h"
 #include "settings/machine_settings.h"
 #include "settings/settings_view.h"
 
 class QAction;
+class QDateEdit;
 class QFrame;
 class QMenu;
 class QPushButton;
+class QTabWidget;
 class TForm1;
 class TStringGrid;
 
-class TSet_Machine : public QWidget, public TSettingsView {
+class TSet_Machine : public QWidget, public TSettingsView, public TJournalView {
     Q_OBJECT
   public:
     explicit TSet_Machine(TForm1& form);
@@ -27,6 +31,13 @@ class TSet_Machine : public QWidget, public TSettingsView {
     void FocusPanel() override;
     void AllowProfileColumnResize() override;
 
+    // TJournalView
+    TTextGrid& JournalGrid() override;
+    TTextGrid& CountGrid() override;
+    std::pair<std::string, std::string> Range() const override;
+    void SetRange(const std::string& first, const std::string& last) override;
+
+    QTabWidget* Tabs;
     QFrame* Panel1;
     TStringGrid* StringGrid1;
     QPushButton* SpeedUpdate;
@@ -36,15 +47,26 @@ class TSet_Machine : public QWidget, public TSettingsView {
     QAction* N2;
     QAction* N3;
     QPushButton* Speed_Goods;
+    // The journal page.
+    QFrame* JournalPanel;
+    QDateEdit* JournalFrom;
+    QDateEdit* JournalTo;
+    QPushButton* JournalShow;
+    QPushButton* JournalExport;
+    TStringGrid* JournalRows;
+    TStringGrid* JournalCounts;
 
     TMachineSettings settings;  // holds IBSQL; works on the controls above
+    TJournalPage journal;
 
   protected:
     void showEvent(QShowEvent* event) override;
 
   private:
     void BuildControls();
+    void BuildJournalPage();
     void ConnectHandlers();
 
     TForm1& form_;
+    bool journalOpened_ = false;  // since the window was last shown
 };

@@ -1,6 +1,7 @@
 #include "station/qt_dialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -54,4 +55,12 @@ std::optional<QString> TQtDialogs::Query(const QString& caption, const QString& 
     if (closing_) throw EDialogsClosed();
     if (result != QDialog::Accepted) return std::nullopt;
     return dialog.textValue();
+}
+
+std::optional<QString> TQtDialogs::SaveFileName(const QString& caption, const QString& suggested,
+                                                const QString& filter) {
+    if (closing_) throw EDialogsClosed();
+    const QString path = QFileDialog::getSaveFileName(parent_, caption, suggested, filter);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
 }

@@ -21,6 +21,8 @@ class TQtDialogs : public TDialogs {
     void StandardErrorBox(const QString& text) override;
     std::optional<QString> Query(const QString& caption, const QString& prompt,
                                  const QString& initial, bool masked) override;
+    std::optional<QString> SaveFileName(const QString& caption, const QString& suggested,
+                                        const QString& filter) override;
 
   private:
     QWidget* parent_;

@@ -1,6 +1,10 @@
 #include "store/journal.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 
 #include "store/ib_query.h"
 #include "store/ib_transaction.h"
@@ -156,6 +160,58 @@ std::vector<TJournalRow> ReadJournal(TIBQuery& query, const std::string& since,
         query.Next();
     }
     return rows;
+}
+
+std::optional<std::string> JournalDay(std::string_view text) {
+    int y = 0, m = 0, d = 0;
+    char rest = 0;
+    const std::string t(text);
+    if (std::sscanf(t.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &rest) != 3 &&
+        std::sscanf(t.c_str(), "%2d.%2d.%4d%c", &d, &m, &y, &rest) != 3)
+        return std::nullopt;
+    using namespace std::chrono;
+    const year_month_day day{year{y}, month{static_cast<unsigned>(m)},
+                             std::chrono::day{static_cast<unsigned>(d)}};
+    if (!day.ok() || y < 1900) return std::nullopt;
+    char out[16];
+    std::snprintf(out, sizeof out, "%04d-%02d-%02d", y, m, d);
+    return std::string(out);
+}
+
+std::string DayAfter(const std::string& day) {
+    using namespace std::chrono;
+    int y = 0, m = 0, d = 0;
+    std::sscanf(day.c_str(), "%4d-%2d-%2d", &y, &m, &d);
+    const year_month_day next{sys_days{year{y} / month{static_cast<unsigned>(m)} /
+                                       std::chrono::day{static_cast<unsigned>(d)}} +
+                              days{1}};
+    char out[16];
+    std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(next.year()),
+                  static_cast<unsigned>(next.month()), static_cast<unsigned>(next.day()));
+    return out;
+}
+
+std::string Today() {
+    const std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&now);
+    char out[16];
+    std::strftime(out, sizeof out, "%Y-%m-%d", local);
+    return out;
+}
+
+std::vector<std::pair<std::string, int>> PositioningsPerProfile(
+    const std::vector<TJournalRow>& rows) {
+    std::vector<std::pair<std::string, int>> counts;
+    for (const TJournalRow& row : rows) {
+        if (row.Kind != TJournalKind::kPositioned) continue;
+        auto it = std::find_if(counts.begin(), counts.end(),
+                               [&](const auto& c) { return c.first == row.Profile; });
+        if (it == counts.end())
+            counts.emplace_back(row.Profile, 1);
+        else
+            ++it->second;
+    }
+    return counts;
 }
 
 std::string JournalCsv(const std::vector<TJournalRow>& rows) {

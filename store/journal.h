@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TIBQuery;
@@ -59,6 +60,18 @@ void InsertJournalRow(TIBQuery& query, const TJournalRow& row, std::int64_t ageM
 // first. Throws EDatabaseError.
 std::vector<TJournalRow> ReadJournal(TIBQuery& query, const std::string& since,
                                      const std::string& until);
+
+// Days as the journal's readers name them: "2026-12-13" or "13.12.2026"; the text the range of
+// ReadJournal takes ("2026-12-13"), or nothing for anything else.
+std::optional<std::string> JournalDay(std::string_view text);
+std::string DayAfter(const std::string& day);
+// This computer's date today.
+std::string Today();
+
+// The positionings among the rows, counted per profile name (Windows-1251; empty for a length
+// sent with OK), in the order the names first appear.
+std::vector<std::pair<std::string, int>> PositioningsPerProfile(
+    const std::vector<TJournalRow>& rows);
 
 // The rows as a spreadsheet in a Russian locale opens them: UTF-8 with a byte-order mark, a
 // header line, ";" between fields, decimal commas, fields with ";", quotes or line breaks in

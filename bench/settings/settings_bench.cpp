@@ -38,6 +38,10 @@ class AlternatingDialogs : public TDialogs {
         flip = !flip;
         return flip ? QStringLiteral("2900") : QStringLiteral("3000");
     }
+    std::optional<QString> SaveFileName(const QString&, const QString&,
+                                        const QString&) override {
+        return std::nullopt;
+    }
     bool flip = false;
     std::vector<QString> errors;
 };

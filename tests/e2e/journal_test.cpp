@@ -3,8 +3,11 @@
 
 #include <gmock/gmock.h>
 
+#include <QDateEdit>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include "settings_fixture.h"
 #include "store/journal_writer.h"
@@ -102,6 +105,59 @@ TEST_F(JournalTest, ChangesInTheSettingsWindowAreJournaledWithOldAndNewButNeverT
         }));
     for (const auto& row : rows)
         for (const auto& field : row) EXPECT_THAT(field, Not(HasSubstr("Новый-пароль")));
+}
+
+// The journal page of the settings window: today's rows, the positionings per profile, the CSV.
+TEST_F(JournalTest, ThePageShowsTodaysRowsCountsPerProfileAndExportsTheCsv) {
+    StartSimulator();
+    MakeDatabase();
+    StartWithWindow();
+    Home();
+    ChooseProfile(2);
+    WaitForRows(2);
+    ChooseProfile(3);
+    WaitForRows(3);
+    ChooseProfile(2);
+    WaitForRows(4);
+    Open();
+    window->Tabs->setCurrentWidget(window->JournalPanel);
+    EXPECT_EQ(window->JournalFrom->date(), QDate::currentDate());
+    EXPECT_EQ(window->JournalTo->date(), QDate::currentDate());
+    ASSERT_EQ(window->JournalRows->RowCount(), 5);
+    EXPECT_EQ(window->JournalRows->item(0, 2)->text(), "Обнуление");
+    EXPECT_EQ(window->JournalRows->item(1, 2)->text(), "Позиционирование");
+    EXPECT_EQ(window->JournalRows->item(1, 3)->text(), "Импост KBE 70 мм");
+    EXPECT_EQ(window->JournalRows->item(1, 4)->text(), "12,2");
+    EXPECT_EQ(window->JournalRows->item(1, 6)->text(), "12,2");
+    ASSERT_EQ(window->JournalCounts->RowCount(), 3);
+    EXPECT_EQ(window->JournalCounts->item(0, 0)->text(), "Импост KBE 70 мм");
+    EXPECT_EQ(window->JournalCounts->item(0, 1)->text(), "2");
+    EXPECT_EQ(window->JournalCounts->item(1, 0)->text(), "Импост Veka 70 мм");
+    EXPECT_EQ(window->JournalCounts->item(1, 1)->text(), "1");
+
+    // Yesterday alone holds nothing.
+    window->JournalFrom->setDate(QDate::currentDate().addDays(-1));
+    window->JournalTo->setDate(QDate::currentDate().addDays(-1));
+    window->JournalShow->click();
+    EXPECT_EQ(window->JournalRows->RowCount(), 1);
+
+    window->JournalFrom->setDate(QDate::currentDate());
+    window->JournalTo->setDate(QDate::currentDate());
+    window->JournalShow->click();
+    const QString csv = QString::fromStdString(dir_.File("journal.csv"));
+    Answer({csv});
+    window->JournalExport->click();
+    ASSERT_EQ(dialogs.Of(DialogCall::kSaveFile).size(), 1u);
+    EXPECT_TRUE(dialogs.Of(DialogCall::kSaveFile)[0].initial.startsWith("journal-"));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_TRUE(lines[0].startsWith("\xEF\xBB\xBF\xD0\x92\xD1\x80\xD0\xB5\xD0\xBC\xD1\x8F;"))
+        << "UTF-8 with its mark, the header first";
+    EXPECT_TRUE(QString::fromUtf8(lines[2]).contains(
+        QStringLiteral(";Позиционирование;Импост KBE 70 мм;12,2;9760;12,2;")))
+        << lines[2].toStdString();
 }
 
 // The journal of a station on a server that goes away while the operator positions.

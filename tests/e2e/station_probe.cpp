@@ -50,6 +50,10 @@ class PrintedDialogs : public TDialogs {
         Show(prompt);
         return std::nullopt;
     }
+    std::optional<QString> SaveFileName(const QString&, const QString&,
+                                        const QString&) override {
+        return std::nullopt;
+    }
 
   private:
     static void Show(const QString& text) { Say("DIALOG\t" + text.toStdString()); }

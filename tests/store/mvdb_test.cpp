@@ -9,6 +9,7 @@
 #include "store/ib_database.h"
 #include "store/ib_query.h"
 #include "store/ib_transaction.h"
+#include "store/journal.h"
 #include "store/settings_schema.h"
 #include "store/statements.h"
 #include "store/table_access.h"
@@ -51,6 +52,51 @@ std::map<std::string, std::string> StoredParameters(const std::string& path) {
 std::string FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(Mvdb, JournalPrintsTheDaysRowsOrWritesThemAsCsv) {
+    TempFolder folder;
+    const std::string path = folder.File("MV.GDB");
+    ASSERT_EQ(Mvdb({"create", path, "--password", "x"}).status, 0);
+    {
+        TIBDatabase database;
+        TIBTransaction transaction(database);
+        TIBQuery query(database, transaction);
+        database.SetDatabaseName(path);
+        database.Connect();
+        TJournalRow row;
+        row.Station = "ST-1";
+        row.Kind = TJournalKind::kPositioned;
+        row.Profile = Utf8ToCp1251("Импост Veka 70 мм");
+        row.TargetMm = 12.5L;
+        row.Units = 10000;
+        row.ReachedMm = 12.5L;
+        InsertJournalRow(query, row, 0);
+        InsertJournalRow(query, row, 0);
+        transaction.Commit();
+    }
+    const MvdbRun today = Mvdb({"journal", path});
+    ASSERT_EQ(today.status, 0) << today.err;
+    EXPECT_THAT(today.out, HasSubstr("Время\tСтанция\tСобытие"));
+    EXPECT_THAT(today.out,
+                HasSubstr("\tST-1\tПозиционирование\tИмпост Veka 70 мм\t12,5\t10000\t12,5"));
+    EXPECT_THAT(today.out, HasSubstr("positionings\tИмпост Veka 70 мм\t2\n"));
+
+    const MvdbRun before = Mvdb({"journal", path, "--until", "01.01.2020"});
+    ASSERT_EQ(before.status, 0) << before.err;
+    EXPECT_THAT(before.out, Not(HasSubstr("ST-1")));
+
+    const std::string csv = folder.File("journal.csv");
+    const MvdbRun written = Mvdb({"journal", path, "--since", "2020-01-01", "--csv", csv});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out, "2 rows written to " + csv + "\n");
+    EXPECT_THAT(FileBytes(csv), HasSubstr(";ST-1;Позиционирование;Импост Veka 70 мм;12,5;"));
+
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"journal"},
+          {"journal", path, "--since", "2026-13-01"},
+          {"journal", path, "--since", "2026-02-01", "--until", "2026-01-01"}})
+        EXPECT_EQ(Mvdb(bad).status, 2) << bad.back();
 }
 
 TEST(Mvdb, CreatesDatabaseAndPrintsGeneratedPasswordOnce) {

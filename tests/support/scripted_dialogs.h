@@ -11,7 +11,7 @@
 #include "station/dialogs.h"
 
 struct DialogCall {
-    enum Kind { kError, kWarning, kInformation, kMessage, kStandardError, kQuery } kind;
+    enum Kind { kError, kWarning, kInformation, kMessage, kStandardError, kQuery, kSaveFile } kind;
     QString caption;
     QString text;          // the message, or the query's prompt
     QString initial = {};  // queries only
@@ -49,6 +49,16 @@ class ScriptedDialogs : public TDialogs {
         answers.pop_front();
         if (!ok) return std::nullopt;
         return text;
+    }
+
+    // Takes its answer from the same queue as the queries.
+    std::optional<QString> SaveFileName(const QString& caption, const QString& suggested,
+                                        const QString&) override {
+        Record({DialogCall::kSaveFile, caption, {}, suggested, false});
+        if (answers.empty()) return std::nullopt;
+        std::optional<QString> answer = answers.front();
+        answers.pop_front();
+        return answer;
     }
 
     std::vector<DialogCall> Of(DialogCall::Kind kind) const {

@@ -1,10 +1,15 @@
 #include "tools/mvdb/mvdb_command.h"
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 
 #include "store/database_error.h"
 #include "store/database_location.h"
+#include "store/ib_database.h"
+#include "store/ib_query.h"
+#include "store/ib_transaction.h"
+#include "store/journal.h"
 #include "store/settings_schema.h"
 #include "text/cp1251.h"
 #include "text/program_info.h"
@@ -14,6 +19,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: mvdb create LOCATION [--comport NAME] [--password TEXT]\n"
+    "       mvdb journal LOCATION [--since DATE] [--until DATE] [--csv FILE]\n"
     "       mvdb --help | --version\n"
     "  Makes a new settings database for the station: both tables, every parameter with a\n"
     "  working default, and a few sample profiles. Never overwrites an existing database.\n"
@@ -23,6 +29,10 @@ constexpr const char* kUsage =
     "                   `comterm --list` shows this machine's serial devices and, for USB\n"
     "                   adapters, the stable /dev/serial/by-id name that survives a replug)\n"
     "  --password TEXT  the settings window's password (made up and printed when not given)\n"
+    "  journal prints the shop journal's rows (what the machine did, who changed what) from\n"
+    "  --since to --until (days as 2026-12-13 or 13.12.2026, both included; today when neither\n"
+    "  is given) with the positionings per profile, or writes them to FILE as CSV for a\n"
+    "  spreadsheet.\n"
     "  The database user and password are ISC_USER and ISC_PASSWORD (a server checks them).\n";
 
 enum ExitStatus { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
@@ -64,8 +74,84 @@ std::optional<TCreateCommand> ParseMvdbArguments(const std::vector<std::string>&
     return command;
 }
 
+std::optional<TJournalCommand> ParseJournalArguments(const std::vector<std::string>& args) {
+    if (args.size() < 2 || args[0] != "journal") return std::nullopt;
+    TJournalCommand command;
+    std::optional<std::string> since, until;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        bool ok = true;
+        if (arg == "--since")
+            ok = TakeOption(args, i, since);
+        else if (arg == "--until")
+            ok = TakeOption(args, i, until);
+        else if (arg == "--csv")
+            ok = TakeOption(args, i, command.Csv);
+        else if (arg.starts_with("--") || !command.Location.empty())
+            ok = false;
+        else
+            command.Location = arg;
+        if (!ok) return std::nullopt;
+    }
+    if (command.Location.empty()) return std::nullopt;
+    std::optional<std::string> from = since ? JournalDay(*since) : std::nullopt;
+    std::optional<std::string> to = until ? JournalDay(*until) : std::nullopt;
+    if ((since && !from) || (until && !to)) return std::nullopt;
+    command.Since = from ? *from : to ? *to : Today();
+    command.Until = to ? *to : from ? Today() : command.Since;
+    if (command.Until < command.Since) return std::nullopt;
+    return command;
+}
+
+namespace {
+
+int RunJournal(const TJournalCommand& command, std::ostream& out, std::ostream& err) {
+    std::vector<TJournalRow> rows;
+    try {
+        TIBDatabase database;
+        TIBTransaction transaction(database);
+        TIBQuery query(database, transaction);
+        database.SetDatabaseName(command.Location);
+        database.Connect();
+        rows = ReadJournal(query, command.Since, DayAfter(command.Until));
+    } catch (const EDatabaseError& e) {
+        err << "mvdb: cannot read the journal of " << command.Location << ":\n" << e.what() << "\n";
+        return kExitFailed;
+    }
+    if (command.Csv) {
+        std::ofstream file(*command.Csv, std::ios::binary | std::ios::trunc);
+        file << JournalCsv(rows);
+        if (!file.flush()) {
+            err << "mvdb: cannot write " << *command.Csv << "\n";
+            return kExitFailed;
+        }
+        out << rows.size() << " rows written to " << *command.Csv << "\n";
+        return kExitOk;
+    }
+    // The CSV's own lines, with tabs for the terminal.
+    std::string text = JournalCsv(rows).substr(3);
+    for (char& c : text)
+        if (c == ';') c = '\t';
+    for (std::size_t at; (at = text.find('\r')) != std::string::npos;) text.erase(at, 1);
+    out << text;
+    for (const auto& [profile, count] : PositioningsPerProfile(rows))
+        out << "positionings\t" << (profile.empty() ? "OK" : Cp1251ToUtf8(profile)) << "\t" << count
+            << "\n";
+    return kExitOk;
+}
+
+}  // namespace
+
 int RunMvdb(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (AnswerInfoOption(args, "mvdb", kUsage, out)) return kExitOk;
+    if (!args.empty() && args[0] == "journal") {
+        const std::optional<TJournalCommand> journal = ParseJournalArguments(args);
+        if (!journal) {
+            err << kUsage;
+            return kExitUsage;
+        }
+        return RunJournal(*journal, out, err);
+    }
     const std::optional<TCreateCommand> command = ParseMvdbArguments(args);
     if (!command) {
         err << kUsage;
