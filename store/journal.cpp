@@ -26,8 +26,10 @@ constexpr std::string_view kCreateJournal =
     " reached_mm double precision,"
     " detail varchar(1000))";
 
+// A table, not a view or anything else that might carry the name.
 constexpr std::string_view kJournalExists =
-    "select count(*) from rdb$relations r where r.rdb$relation_name = 'JOURNAL'";
+    "select count(*) from rdb$relations r where r.rdb$relation_name = 'JOURNAL'"
+    " and r.rdb$view_blr is null";
 
 // Empty texts stand for NULL in the optional columns.
 constexpr std::string_view kInsertJournal =

@@ -18,6 +18,7 @@
 #include "store/ib_database.h"
 #include "store/ib_query.h"
 #include "store/ib_transaction.h"
+#include "store/journal.h"
 #include "store/lock_folder.h"
 #include "store/settings_schema.h"
 #include "store/statements.h"
@@ -38,8 +39,7 @@ class AlternatingDialogs : public TDialogs {
         flip = !flip;
         return flip ? QStringLiteral("2900") : QStringLiteral("3000");
     }
-    std::optional<QString> SaveFileName(const QString&, const QString&,
-                                        const QString&) override {
+    std::optional<QString> SaveFileName(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }
     bool flip = false;
@@ -79,6 +79,28 @@ class Bench {
     AlternatingDialogs dialogs;
     std::unique_ptr<TForm1> form;
     std::unique_ptr<TSet_Machine> window;
+
+    // `rows` journal rows, today, of the kinds a working day brings.
+    void AddJournalRows(int rows) {
+        TIBDatabase db;
+        db.SetDatabaseName(dir_ + "/MV.GDB");
+        db.Connect();
+        TIBTransaction tr(db);
+        TIBQuery q(db, tr);
+        tr.StartTransaction();
+        for (int i = 0; i < rows; ++i) {
+            TJournalRow row;
+            row.Station = "BENCH-1";
+            row.Kind = i % 10 == 9 ? TJournalKind::kRefused : TJournalKind::kPositioned;
+            row.Profile = "Profile " + FormatInteger(i % 12);
+            row.TargetMm = 5 + (i % 12) * 0.25L;
+            row.Units = 4000 + (i % 12) * 200;
+            row.ReachedMm = row.TargetMm;
+            if (row.Kind == TJournalKind::kRefused) row.Detail = "out of range";
+            InsertJournalRow(q, row, static_cast<std::int64_t>(i) * 10);  // within the last hour
+        }
+        tr.Commit();
+    }
 
   private:
     void AddProfiles(int profiles) {
@@ -134,3 +156,15 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
+
+// A day of journal rows shown on the window's journal page: read, filled into the grid, counted
+// per profile.
+void BM_JournalDay(benchmark::State& state) {
+    Bench bench(5);
+    bench.AddJournalRows(static_cast<int>(state.range(0)));
+    for (auto _ : state) bench.window->journal.Open();
+    if (bench.window->JournalRows->RowCount() != state.range(0) + 1)
+        state.SkipWithError("the day's rows were not all shown");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_JournalDay)->Arg(5000)->Unit(benchmark::kMillisecond);

@@ -5,15 +5,40 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "store/ib_database.h"
+#include "store/ib_query.h"
+#include "store/ib_transaction.h"
+#include "store/table_access.h"
+
 double BenchStation::StartOnSimulator() {
     StartSimulator();
     MakeDatabase();
     return TimedStart();
 }
 
-double BenchStation::StartOnDevice(const std::string& device) {
+double BenchStation::StartOnDevice(const std::string& device, bool journal) {
     MakeDatabase({{"COMPORT", device}});
-    return TimedStart();
+    if (!journal) {
+        // The name taken by a view: the table cannot be made, as for a user without the right.
+        TIBDatabase db;
+        db.SetDatabaseName(DatabaseLocation());
+        db.Connect();
+        TIBTransaction tr(db);
+        TIBQuery q(db, tr);
+        ChangeData(tr, q, "drop table journal", {});
+        ChangeData(tr, q, "create view journal (x) as select 1 from rdb$database", {});
+    }
+    const double ms = TimedStart();
+    if (!journal) {
+        // The first row finds out, and the station says so once; that box is no failure here.
+        Station().Journal(TJournalKind::kHoming, {});
+        if (!WaitUntil(
+                [&] { return Station().JournalWriter()->Disabled() && !dialogs.calls.empty(); },
+                10000))
+            throw std::runtime_error("the journal did not give up");
+        dialogs.calls.clear();
+    }
+    return ms;
 }
 
 QString BenchStation::FirstDialog() const {

@@ -17,8 +17,9 @@ class BenchStation : public StationTest {
 
     // Starts ctlsim and a station on it; returns the wall time of FormCreate in ms.
     double StartOnSimulator();
-    // Starts a station on `device`; returns the wall time of FormCreate in ms.
-    double StartOnDevice(const std::string& device);
+    // Starts a station on `device`; returns the wall time of FormCreate in ms. Without
+    // `journal` the station runs as where it may not make the journal's table: it keeps none.
+    double StartOnDevice(const std::string& device, bool journal = true);
 
     TForm1& Form() { return *form; }
     // The first dialog the station showed, empty when none.

@@ -196,9 +196,21 @@ std::vector<double> ReportsToPositionText(BenchStation& s, PtyController& line, 
 }
 
 struct LineLatencies {
-    std::vector<ChoiceSample> clear, anyPhase;
+    std::vector<ChoiceSample> clear, anyPhase, clearWithoutJournal;
     std::vector<double> reports;
 };
+
+// The same choices on a station that keeps no journal: what a journal row adds to the line.
+std::vector<ChoiceSample> ChoicesWithoutJournal(const Options& o) {
+    PtyController line;
+    BenchStation station;
+    station.StartOnDevice(line.Device(), /*journal=*/false);
+    if (!station.WaitUntil([&] { return station.Station().stationState.HomeOk == 1; }))
+        throw std::runtime_error("the station never saw the machine homed");
+    std::vector<ChoiceSample> samples = ChoicesClearOfPoll(station, line, o.choices);
+    RequireQuiet(station, "profile choices without the journal");
+    return samples;
+}
 
 LineLatencies MeasureLatencies(const Options& o) {
     PtyController line;
@@ -212,6 +224,7 @@ LineLatencies MeasureLatencies(const Options& o) {
     out.anyPhase = ChoicesAnyPhase(station, line, o.choices);
     RequireQuiet(station, "profile choices");
     out.reports = ReportsToPositionText(station, line, o.reports);
+    out.clearWithoutJournal = ChoicesWithoutJournal(o);
     return out;
 }
 
@@ -233,6 +246,8 @@ std::vector<FigureRow> Table(const RunCosts& run, const std::vector<double>& war
                              const LineLatencies& lat) {
     std::vector<FigureRow> rows;
     AddPercentiles(rows, "choice -> setPos, clear of the poll", Latencies(lat.clear, false), 5);
+    AddPercentiles(rows, "  the same, station keeping no journal",
+                   Latencies(lat.clearWithoutJournal, false), 5);
     AddPercentiles(rows, "choice -> setPos, any phase", Latencies(lat.anyPhase, false), 5);
     AddPercentiles(rows, "  the same less the 50 ms gap owed", Latencies(lat.anyPhase, true), 5);
     AddPercentiles(rows, "report -> Curr_poz text", lat.reports, 5);

@@ -10,7 +10,11 @@
 #include <QTabWidget>
 
 #include "settings_fixture.h"
+#include "store/ib_database.h"
+#include "store/ib_query.h"
+#include "store/ib_transaction.h"
 #include "store/journal_writer.h"
+#include "store/table_access.h"
 #include "support/firebird_server.h"
 
 namespace {
@@ -105,6 +109,33 @@ TEST_F(JournalTest, ChangesInTheSettingsWindowAreJournaledWithOldAndNewButNeverT
         }));
     for (const auto& row : rows)
         for (const auto& field : row) EXPECT_THAT(field, Not(HasSubstr("Новый-пароль")));
+}
+
+// A database where the table cannot be made (here the name is taken by a view; on a server, a
+// user without the right): the station says so once and goes on without a journal.
+TEST_F(JournalTest, WithoutTheRightToMakeTheTableTheStationSaysSoOnceAndWorksOn) {
+    StartSimulator();
+    MakeDatabase();
+    {
+        TIBDatabase db;
+        db.SetDatabaseName(DatabaseLocation());
+        db.Connect();
+        TIBTransaction tr(db);
+        TIBQuery q(db, tr);
+        ChangeData(tr, q, "drop table journal", {});
+        ChangeData(tr, q, "create view journal (x) as select 1 from rdb$database", {});
+    }
+    StartWithWindow();
+    Home();
+    ChooseProfile(2);
+    ASSERT_TRUE(WaitUntil([&] { return Station().JournalWriter()->Disabled(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !Errors().empty(); }, 5000));
+    ChooseProfile(3);
+    Serve(1500);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_TRUE(Errors()[0].text.startsWith("Журнал не ведётся: в базе нельзя создать его таблицу"))
+        << Errors()[0].text.toStdString();
+    EXPECT_EQ(WithoutPolls(Line()).back().text, "setPos10000") << "positioning goes on";
 }
 
 // The journal page of the settings window: today's rows, the positionings per profile, the CSV.
