@@ -8,6 +8,10 @@ windows_configure() {
   local here
   here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
   # Firebird's headers without the rest of /usr/include, which is not for MinGW.
+  # A build made against another Qt keeps that Qt's folders in its cache: start it afresh.
+  if [ -e "$build/CMakeCache.txt" ] && ! grep -q "^Qt6_DIR:PATH=$qt/" "$build/CMakeCache.txt"; then
+    rm -f "$build/CMakeCache.txt"
+  fi
   local include="$build/firebird-include"
   mkdir -p "$include"
   ln -sfn /usr/include/firebird "$include/firebird"
