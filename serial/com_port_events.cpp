@@ -163,7 +163,7 @@ void TCustomComPort::ServeHandOver(const std::function<void()>& work) {
 
 std::intptr_t TCustomComPort::SyncWindowProc(std::uint32_t message, std::uintptr_t wParam,
                                              std::intptr_t lParam) {
-    if (message != WM_COMEVENT) return window_->DefaultProc(message, wParam, lParam);
+    if (message != WM_COMEVENT) return window_ ? window_->DefaultProc(message, wParam, lParam) : 0;
     try {
         if (InSendMessage()) ReplyMessage(0);
         if (connected_) {
