@@ -131,7 +131,8 @@ void TJournalWriter::WriteHeld(TJournalConnection& connection) {
         std::lock_guard lock(mu_);
         const std::size_t count = std::min<std::size_t>(held_.size(), 500);
         batch.assign(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(count));
-        dropped = dropped_;
+        // The rows that found no room came after every held one: their count follows the last.
+        dropped = count == held_.size() ? dropped_ : 0;
         writing_ = true;
     }
     try {

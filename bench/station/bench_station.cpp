@@ -5,11 +5,6 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "store/ib_database.h"
-#include "store/ib_query.h"
-#include "store/ib_transaction.h"
-#include "store/table_access.h"
-
 double BenchStation::StartOnSimulator() {
     StartSimulator();
     MakeDatabase();
@@ -18,16 +13,7 @@ double BenchStation::StartOnSimulator() {
 
 double BenchStation::StartOnDevice(const std::string& device, bool journal) {
     MakeDatabase({{"COMPORT", device}});
-    if (!journal) {
-        // The name taken by a view: the table cannot be made, as for a user without the right.
-        TIBDatabase db;
-        db.SetDatabaseName(DatabaseLocation());
-        db.Connect();
-        TIBTransaction tr(db);
-        TIBQuery q(db, tr);
-        ChangeData(tr, q, "drop table journal", {});
-        ChangeData(tr, q, "create view journal (x) as select 1 from rdb$database", {});
-    }
+    if (!journal) TakeJournalName();
     const double ms = TimedStart();
     if (!journal) {
         // The first row finds out, and the station says so once; that box is no failure here.

@@ -10,12 +10,8 @@
 #include <QTabWidget>
 
 #include "settings_fixture.h"
-#include "store/ib_database.h"
-#include "store/ib_query.h"
-#include "store/ib_transaction.h"
 #include "store/journal_writer.h"
-#include "store/table_access.h"
-#include "support/firebird_server.h"
+#include "support/server_station_fixture.h"
 
 namespace {
 
@@ -116,15 +112,7 @@ TEST_F(JournalTest, ChangesInTheSettingsWindowAreJournaledWithOldAndNewButNeverT
 TEST_F(JournalTest, WithoutTheRightToMakeTheTableTheStationSaysSoOnceAndWorksOn) {
     StartSimulator();
     MakeDatabase();
-    {
-        TIBDatabase db;
-        db.SetDatabaseName(DatabaseLocation());
-        db.Connect();
-        TIBTransaction tr(db);
-        TIBQuery q(db, tr);
-        ChangeData(tr, q, "drop table journal", {});
-        ChangeData(tr, q, "create view journal (x) as select 1 from rdb$database", {});
-    }
+    TakeJournalName();
     StartWithWindow();
     Home();
     ChooseProfile(2);
@@ -192,24 +180,7 @@ TEST_F(JournalTest, ThePageShowsTodaysRowsCountsPerProfileAndExportsTheCsv) {
 }
 
 // The journal of a station on a server that goes away while the operator positions.
-class JournalServerTest : public JournalTest {
-  protected:
-    static void SetUpTestSuite() { server_ = new FirebirdServer; }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override {
-        JournalTest::SetUp();
-        if (!server_->Running()) server_->Start();
-        server_->UseAsClient();
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        databaseLocation_ = server_->Location(name + ".gdb");
-    }
-    static FirebirdServer* server_;
-};
-
-FirebirdServer* JournalServerTest::server_ = nullptr;
+using JournalServerTest = OnFirebirdServer<JournalTest>;
 
 TEST_F(JournalServerTest, TheServerAwayDelaysNoPositioningAndItsRowsFollowInOrder) {
     StartSimulator();

@@ -13,8 +13,8 @@
 #include "store/ib_query.h"
 #include "store/ib_transaction.h"
 #include "store/statements.h"
-#include "support/firebird_server.h"
 #include "support/scoped_env.h"
+#include "support/server_station_fixture.h"
 
 namespace {
 
@@ -22,20 +22,10 @@ using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class SharedServerTest : public SettingsTest {
+class SharedServerTest : public OnFirebirdServer<SettingsTest> {
   protected:
-    static void SetUpTestSuite() { server_ = new FirebirdServer; }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-
     void SetUp() override {
-        SettingsTest::SetUp();
-        if (!server_->Running()) server_->Start();
-        server_->UseAsClient();
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        databaseLocation_ = server_->Location(name + ".gdb");
+        OnFirebirdServer::SetUp();
         StartSimulator();
         MakeDatabase();
     }
@@ -65,11 +55,7 @@ class SharedServerTest : public SettingsTest {
         return std::any_of(lines.begin(), lines.end(),
                            [&](const QString& line) { return line.startsWith(name); });
     }
-
-    static FirebirdServer* server_;
 };
-
-FirebirdServer* SharedServerTest::server_ = nullptr;
 
 TEST_F(SharedServerTest, TwoStationsAndIsqlSeeEachOthersChangesAtTheirNextReload) {
     StartWithWindow();

@@ -50,8 +50,7 @@ class PrintedDialogs : public TDialogs {
         Show(prompt);
         return std::nullopt;
     }
-    std::optional<QString> SaveFileName(const QString&, const QString&,
-                                        const QString&) override {
+    std::optional<QString> SaveFileName(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }
 

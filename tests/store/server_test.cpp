@@ -12,6 +12,7 @@
 #include "store/ib_database.h"
 #include "store/ib_query.h"
 #include "store/ib_transaction.h"
+#include "store/journal_writer.h"
 #include "store/settings_schema.h"
 #include "store/statements.h"
 #include "store/table_access.h"
@@ -172,6 +173,35 @@ TEST_F(ServerTest, LostServerFailsTheNextStatementOnceAndTheOneAfterItsReturnWor
     ChangeData(station.transaction, station.query, kUpdateParameter, {"4321", "MAX_L"});
     EXPECT_EQ(station.Parameter("MAX_L"), "4321");
     EXPECT_TRUE(station.database.Connected());
+}
+
+// A journal writer while its server is away: it keeps rows up to its limit, counts the rest,
+// and once the server is back writes them in order with the count after them.
+TEST_F(ServerTest, AJournalWriterKeepsRowsWhileTheServerIsAwayAndCountsWhatFindsNoRoom) {
+    server_->Kill();
+    {
+        TJournalWriter writer(location_, nullptr);
+        TJournalRow row;
+        row.Station = "ST-1";
+        row.Kind = TJournalKind::kHoming;
+        for (std::size_t i = 0; i < TJournalWriter::kMaxHeld + 5; ++i) {
+            row.Detail = std::to_string(i);
+            writer.Add(row);
+        }
+        EXPECT_EQ(writer.Held(), TJournalWriter::kMaxHeld);
+        EXPECT_FALSE(writer.WaitWritten(300));
+        server_->Start();
+        ASSERT_TRUE(writer.WaitWritten(120000));
+    }
+    Connection c(location_);
+    c.database.Connect();
+    const auto details = c.Column("select j.detail from journal j order by j.id");
+    ASSERT_EQ(details.size(), TJournalWriter::kMaxHeld + 1);
+    EXPECT_EQ(details.front(), "0");
+    EXPECT_EQ(details[TJournalWriter::kMaxHeld - 1], std::to_string(TJournalWriter::kMaxHeld - 1));
+    EXPECT_EQ(details.back(), "5") << "the count of the rows that found no room";
+    EXPECT_EQ(c.Column("select j.kind from journal j order by j.id desc rows 1"),
+              std::vector<std::string>{"rows dropped"});
 }
 
 TEST_F(ServerTest, ReadsSeeWhatAnotherConnectionCommittedWithinTheOpenTransaction) {

@@ -75,6 +75,16 @@ void StationTest::MakeDatabase(const std::map<std::string, std::string>& values)
     for (const auto& [key, value] : values) ChangeData(tr, q, kUpdateParameter, {value, key});
 }
 
+void StationTest::TakeJournalName() {
+    TIBDatabase db;
+    db.SetDatabaseName(DatabaseLocation());
+    db.Connect();
+    TIBTransaction tr(db);
+    TIBQuery q(db, tr);
+    ChangeData(tr, q, "drop table journal", {});
+    ChangeData(tr, q, "create view journal (x) as select 1 from rdb$database", {});
+}
+
 void StationTest::StartStation() {
     char old[4096];
     ASSERT_NE(getcwd(old, sizeof old), nullptr);

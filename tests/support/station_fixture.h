@@ -37,6 +37,9 @@ class StationTest : public ::testing::Test {
     // A settings database with the given values over the defaults; COMPORT names ctlsim's
     // device unless given.
     void MakeDatabase(const std::map<std::string, std::string>& values = {});
+    // Makes the database one where the journal's table cannot be made (its name taken by a
+    // view), as for a user without the right on a server.
+    void TakeJournalName();
     void StartSimulator(const std::vector<std::string>& extra = {});
     // Builds the operator window in the database's folder and runs its start-up.
     void StartStation();
