@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/held_writes.h"
 #include "platform/ini_file.h"
 #include "platform/last_error.h"
 #include "platform/windows_api.h"
@@ -32,9 +33,9 @@ class TIniFile::Backend {
     explicit Backend(const std::string& fileName) : path(FullPath(fileName)) {}
 
     const Held* Find(std::string_view section, std::string_view ident) const {
-        for (auto it = held.rbegin(); it != held.rend(); ++it)
-            if (SameName(it->section, section) && SameName(it->ident, ident)) return &*it;
-        return nullptr;
+        return held.Last([&](const Held& h) {
+            return SameName(h.section, section) && SameName(h.ident, ident);
+        });
     }
     // The system's own write; the error code when it failed.
     DWORD Store(const Held& write) const {
@@ -45,8 +46,7 @@ class TIniFile::Backend {
     }
 
     std::string path;
-    int depth = 0;
-    std::vector<Held> held;
+    THeldWrites<Held> held;
 };
 
 TIniFile::TIniFile(std::string fileName)
@@ -69,8 +69,8 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view iden
 }
 
 bool TIniFile::SectionExists(std::string_view section) {
-    for (const auto& h : backend_->held)
-        if (SameName(h.section, section)) return true;
+    if (backend_->held.Last([&](const auto& h) { return SameName(h.section, section); }))
+        return true;
     std::vector<char> names(4096);
     for (;;) {
         const DWORD length = GetPrivateProfileSectionNamesA(names.data(), DWORD(names.size()),
@@ -86,29 +86,22 @@ bool TIniFile::SectionExists(std::string_view section) {
 void TIniFile::WriteString(std::string_view section, std::string_view ident,
                            std::string_view value) {
     if (auto reason = IniUnstorable(section, ident, value)) Fail(ident, *reason);
-    Backend::Held write{std::string(section), std::string(ident), std::string(value)};
-    if (backend_->depth > 0) {
-        backend_->held.push_back(std::move(write));
-        return;
-    }
+    const Backend::Held write{std::string(section), std::string(ident), std::string(value)};
+    if (backend_->held.Hold(write)) return;
     if (DWORD error = backend_->Store(write)) Fail(ident, OsErrorDescription(error));
 }
 
 void TIniFile::BeginUpdate() {
-    ++backend_->depth;
+    backend_->held.Begin();
 }
 
 void TIniFile::EndUpdate() {
-    if (backend_->depth == 0 || --backend_->depth > 0) return;
-    std::vector<Backend::Held> held = std::move(backend_->held);
-    backend_->held.clear();
-    for (const auto& write : held)
+    for (const auto& write : backend_->held.End())
         if (DWORD error = backend_->Store(write))
             throw EIniFileException("Unable to write to " + FileName() + ": " +
                                     OsErrorDescription(error));
 }
 
 void TIniFile::CancelUpdate() {
-    if (backend_->depth == 0 || --backend_->depth > 0) return;
-    backend_->held.clear();
+    backend_->held.Cancel();
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/held_writes.h"
 #include "platform/reg_text.h"
 #include "platform/registry.h"
 #include "platform/windows_api.h"
@@ -53,11 +54,11 @@ class TRegistry::Backend {
         std::int32_t number = 0;
     };
     const Held* Find(const std::string& keyPath, std::string_view name) const {
-        for (auto it = held.rbegin(); it != held.rend(); ++it)
-            if (_stricmp(it->keyPath.c_str(), keyPath.c_str()) == 0 &&
-                _stricmp(it->name.c_str(), std::string(name).c_str()) == 0)
-                return &*it;
-        return nullptr;
+        const std::string valueName(name);
+        return held.Last([&](const Held& h) {
+            return _stricmp(h.keyPath.c_str(), keyPath.c_str()) == 0 &&
+                   _stricmp(h.name.c_str(), valueName.c_str()) == 0;
+        });
     }
     bool Store(const std::string& root, const Held& write) const {
         Key key;
@@ -86,17 +87,13 @@ class TRegistry::Backend {
         return RegQueryValueExA(key.handle, valueName.c_str(), nullptr, &type, data.data(),
                                 &size) == ERROR_SUCCESS;
     }
-    void Write(TRegistry& registry, Held write) {
+    void Write(TRegistry& registry, const Held& write) {
         if (!RegStorableText(write.name)) FailRegistrySet(write.name);
-        if (depth > 0) {
-            held.push_back(std::move(write));
-            return;
-        }
+        if (held.Hold(write)) return;
         if (!Store(registry.RootKey(), write)) FailRegistrySet(write.name);
     }
 
-    int depth = 0;
-    std::vector<Held> held;
+    THeldWrites<Held> held;
 };
 
 TRegistry::TRegistry(std::string fileName)
@@ -165,18 +162,14 @@ void TRegistry::WriteInteger(std::string_view name, std::int32_t value) {
 }
 
 void TRegistry::BeginUpdate() {
-    ++backend_->depth;
+    backend_->held.Begin();
 }
 
 void TRegistry::EndUpdate() {
-    if (backend_->depth == 0 || --backend_->depth > 0) return;
-    std::vector<Backend::Held> held = std::move(backend_->held);
-    backend_->held.clear();
-    for (const auto& write : held)
+    for (const auto& write : backend_->held.End())
         if (!backend_->Store(rootKey_, write)) FailRegistrySet(lastWritten_);
 }
 
 void TRegistry::CancelUpdate() {
-    if (backend_->depth == 0 || --backend_->depth > 0) return;
-    backend_->held.clear();
+    backend_->held.Cancel();
 }

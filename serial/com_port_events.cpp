@@ -285,10 +285,6 @@ void TCustomComPort::ProcessDeviceLost(std::int32_t osError) {
 }
 
 void TCustomComPort::ReportModemLines(bool open) {
-    // Nobody hears the lines: they are not read (a device without modem lines would fail).
-    if (!OnCTSChange && !OnDSRChange && !OnRLSDChange && !LinksListen(lnCTS) &&
-        !LinksListen(lnDSR) && !LinksListen(lnRLSD))
-        return;
     if (open) {
         ProcessCTSChange();
         ProcessDSRChange();

@@ -37,12 +37,9 @@ void TComThread::Execute() {
     int failedInARow = 0;
     while (!stopping_) {
         // A wait that cannot even start would complete nothing, and the loop would spin on the
-        // event left signalled. A device that has gone ends the thread; a driver that cannot
-        // wait for these events (Wine's ports refuse modem events on a pseudo-terminal) has its
-        // queue looked at instead.
+        // event left signalled.
         if (!WaitCommEvent(port, &mask, &overlapped) && GetLastError() != ERROR_IO_PENDING) {
             failure = GetLastError();
-            if (!DeviceGone(static_cast<std::int32_t>(failure))) failure = PollForEvents(port);
             break;
         }
         pending = true;
@@ -55,17 +52,19 @@ void TComThread::Execute() {
         DWORD bytes = 0;
         if (!GetOverlappedResult(port, &overlapped, &bytes, 0)) {
             // A changed mask may end one wait with an error; a wait that fails again at once
-            // will never succeed. A device that has gone ends the thread; a driver that cannot
-            // wait for events has its queue looked at instead.
+            // will never succeed.
             if (++failedInARow < 2) continue;
             failure = GetLastError();
-            if (!DeviceGone(static_cast<std::int32_t>(failure))) failure = PollForEvents(port);
             break;
         }
         failedInARow = 0;
         // A wait that a changed mask ended has no events: nothing to hand over.
         if (!MaskToEvents(mask).Empty()) HandOver(MaskToEvents(mask));
     }
+    // Waits that cannot work: a device that has gone ends the thread; a driver that cannot wait
+    // (Wine's ports on a pseudo-terminal refuse or abort every wait) has its queue looked at.
+    if (failure != 0 && !pending && !DeviceGone(static_cast<std::int32_t>(failure)))
+        failure = PollForEvents(port);
     AwaitDelivery();  // no batch is left queued for a port that may be gone once the thread is
     // An empty mask ends a wait still pending; the system writes its result into `mask` and
     // `overlapped`, which live on this stack, so the thread collects it before it goes.

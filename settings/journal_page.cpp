@@ -9,14 +9,6 @@
 #include "text/cp1251.h"
 #include "text/numtext.h"
 
-namespace {
-
-std::string Number(const std::optional<long double>& value) {
-    return value ? FormatGeneral(*value) : std::string();
-}
-
-}  // namespace
-
 std::string JournalTimeText(const std::string& stored) {
     // "2026-12-13 15:07:39.1230"
     if (stored.size() < 19) return stored;
@@ -48,15 +40,10 @@ void TJournalPage::Fill() {
     grid.SetRowCount(static_cast<int>(rows_.size()) + 1);
     int r = 1;
     for (const TJournalRow& row : rows_) {
-        const std::string cells[] = {JournalTimeText(row.Time),
-                                     row.Station,
-                                     Utf8ToCp1251(JournalKindLabel(row.Kind)),
-                                     row.Profile,
-                                     Number(row.TargetMm),
-                                     row.Units ? FormatInteger(*row.Units) : std::string(),
-                                     Number(row.ReachedMm),
-                                     row.Detail};
-        for (int c = 0; c < 8; ++c) grid.SetCell(c, r, cells[c], false);
+        std::array<std::string, kJournalColumns> cells = JournalFields(row);
+        cells[0] = JournalTimeText(row.Time);
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            grid.SetCell(static_cast<int>(c), r, Utf8ToCp1251(cells[c]), false);
         ++r;
     }
     TTextGrid& counts = view_.CountGrid();

@@ -69,9 +69,8 @@ void TSet_Machine::BuildJournalPage() {
     JournalExport = new QPushButton(QStringLiteral("Экспорт CSV"), JournalPanel);
     JournalRows = new TStringGrid({130, 90, 140, 180, 70, 80, 90, 300}, 0, JournalPanel);
     JournalCounts = new TStringGrid({180, 60}, 0, JournalPanel);
-    const char* rowHeads[] = {"Время",     "Станция",  "Событие",        "Профиль",
-                              "Длина, мм", "Импульсы", "Достигнуто, мм", "Подробности"};
-    for (int c = 0; c < 8; ++c) JournalRows->SetCell(c, 0, Utf8ToCp1251(rowHeads[c]), false);
+    for (std::size_t c = 0; c < kJournalColumns; ++c)
+        JournalRows->SetCell(static_cast<int>(c), 0, Utf8ToCp1251(JournalHeadings()[c]), false);
     JournalCounts->SetCell(0, 0, Utf8ToCp1251("Профиль"), false);
     JournalCounts->SetCell(1, 0, Utf8ToCp1251("Позиц."), false);
 

@@ -60,6 +60,10 @@ QString TLinkStatus::LinkState(std::uint32_t now) const {
         if (reportSinceOpen_) return QStringLiteral("есть");
         return reopened_ ? QStringLiteral("восстановлена") : QStringLiteral("ожидание ответа");
     }
+    return Silence(now);
+}
+
+QString TLinkStatus::Silence(std::uint32_t now) const {
     if (!lastReport_) return QStringLiteral("нет ответа");
     return QStringLiteral("нет ответа %1 с").arg((now - *lastReport_) / 1000);
 }
@@ -73,5 +77,5 @@ QString TLinkStatus::HomedLine(std::int32_t homeOk, std::uint32_t now) const {
 QString TLinkStatus::NotLiveReason(std::uint32_t now) const {
     if (state_ != State::kOpen) return LinkState(now);
     if (!reportSinceOpen_) return QStringLiteral("ответа ещё не было");
-    return QStringLiteral("нет ответа %1 с").arg((now - *lastReport_) / 1000);
+    return Silence(now);
 }

@@ -47,6 +47,8 @@ class TLinkStatus {
 
     // The link line without its head.
     QString LinkState(std::uint32_t now) const;
+    // "нет ответа 2 с": how long the controller has been silent.
+    QString Silence(std::uint32_t now) const;
 
     State state_ = State::kNotOpen;
     bool reopened_ = false;         // the present connection follows a loss

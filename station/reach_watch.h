@@ -15,7 +15,6 @@ class TReachWatch {
 
     // The command has gone out; `row` is its journal row without the position reached.
     void Start(TJournalRow row, std::uint32_t now);
-    bool Watching() const { return row_.has_value(); }
     // A report's position; the row, complete, once the position has stood still.
     std::optional<TJournalRow> Reported(long double mm, std::uint32_t now);
     // The row once kGiveUpMs have passed, with the last position reported, if any.

@@ -5,7 +5,6 @@
 #include "controller/status_report.h"
 #include "controller/units.h"
 #include "text/convert_error.h"
-#include "text/numtext.h"
 
 namespace {
 
@@ -27,7 +26,6 @@ void Apply(const std::vector<StatusItem>& items, std::int32_t qtyImpuls, Station
                 break;
             case StatusItem::Kind::kPosition:
                 reply.positionMm = UnitsToMmTruncTenth(item.number, qtyImpuls);
-                reply.position = FormatGeneral(*reply.positionMm);
                 break;
             case StatusItem::Kind::kControllerId:
                 state.ControllerId = item.text;

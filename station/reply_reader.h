@@ -24,9 +24,7 @@
 struct TReply {
     enum class Kind { kFreeText, kReport, kBadReport };
     Kind kind = Kind::kFreeText;
-    // The position to show in mm, in the general format, when the report carried one, and its
-    // value.
-    std::optional<std::string> position;
+    // The position reported, in mm cut to tenths, when the report carried one.
     std::optional<long double> positionMm;
     // kBadReport: why the report could not be read.
     std::string error;

@@ -254,8 +254,10 @@ void TStation::ComDataPacket1Packet(const std::string& str) {
     }
     link_.Reported(TickCount());
     lossShown_ = false;
-    if (reply.position) view_.SetCurrPoz(*reply.position);
-    if (reply.positionMm) JournalReached(reach_.Reported(*reply.positionMm, TickCount()));
+    if (reply.positionMm) {
+        view_.SetCurrPoz(FormatGeneral(*reply.positionMm));
+        JournalReached(reach_.Reported(*reply.positionMm, TickCount()));
+    }
     if (reply.kind == TReply::Kind::kBadReport)
         NoteBadReport(str, reply.error);
     else

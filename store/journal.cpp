@@ -140,27 +140,19 @@ void InsertJournalRow(TIBQuery& query, const TJournalRow& row, std::int64_t ageM
 std::vector<TJournalRow> ReadJournal(TIBQuery& query, const std::string& since,
                                      const std::string& until) {
     std::vector<TJournalRow> rows;
-    query.SetSQL(kSelectJournal);
-    query.SetParams({since, until});
-    query.Open();
-    struct Closer {
-        TIBQuery& query;
-        ~Closer() { query.Close(); }
-    } closer{query};
-    while (!query.Eof()) {
+    ReadTable(query, kSelectJournal, {since, until}, [&](TIBQuery& q) {
         TJournalRow row;
-        row.Id = query.Fields(0).AsInteger();
-        row.Time = query.Fields(1).AsString();
-        row.Station = query.Fields(2).AsString();
-        row.Kind = JournalKindOf(query.Fields(3).AsString()).value_or(TJournalKind::kPositioned);
-        row.Profile = query.Fields(4).AsString();
-        if (!query.Fields(5).IsNull()) row.TargetMm = query.Fields(5).AsFloat();
-        if (!query.Fields(6).IsNull()) row.Units = query.Fields(6).AsInteger();
-        if (!query.Fields(7).IsNull()) row.ReachedMm = query.Fields(7).AsFloat();
-        row.Detail = query.Fields(8).AsString();
+        row.Id = q.Fields(0).AsInteger();
+        row.Time = q.Fields(1).AsString();
+        row.Station = q.Fields(2).AsString();
+        row.Kind = JournalKindOf(q.Fields(3).AsString()).value_or(TJournalKind::kPositioned);
+        row.Profile = q.Fields(4).AsString();
+        if (!q.Fields(5).IsNull()) row.TargetMm = q.Fields(5).AsFloat();
+        if (!q.Fields(6).IsNull()) row.Units = q.Fields(6).AsInteger();
+        if (!q.Fields(7).IsNull()) row.ReachedMm = q.Fields(7).AsFloat();
+        row.Detail = q.Fields(8).AsString();
         rows.push_back(std::move(row));
-        query.Next();
-    }
+    });
     return rows;
 }
 
@@ -216,23 +208,34 @@ std::vector<std::pair<std::string, int>> PositioningsPerProfile(
     return counts;
 }
 
+const std::array<std::string_view, kJournalColumns>& JournalHeadings() {
+    static const std::array<std::string_view, kJournalColumns> headings = {
+        "Время",     "Станция",  "Событие",        "Профиль",
+        "Длина, мм", "Импульсы", "Достигнуто, мм", "Подробности"};
+    return headings;
+}
+
+std::array<std::string, kJournalColumns> JournalFields(const TJournalRow& row) {
+    return {row.Time.substr(0, 19),
+            Utf8(row.Station),
+            std::string(JournalKindLabel(row.Kind)),
+            Utf8(row.Profile),
+            Number(row.TargetMm, ','),
+            Number(row.Units),
+            Number(row.ReachedMm, ','),
+            Utf8(row.Detail)};
+}
+
 std::string JournalCsv(const std::vector<TJournalRow>& rows) {
     std::string csv = "\xEF\xBB\xBF";
-    csv += "Время;Станция;Событие;Профиль;Длина, мм;Импульсы;Достигнуто, мм;Подробности\r\n";
-    for (const TJournalRow& row : rows) {
-        const std::string fields[] = {row.Time.substr(0, 19),
-                                      Utf8(row.Station),
-                                      std::string(JournalKindLabel(row.Kind)),
-                                      Utf8(row.Profile),
-                                      Number(row.TargetMm, ','),
-                                      Number(row.Units),
-                                      Number(row.ReachedMm, ','),
-                                      Utf8(row.Detail)};
-        for (std::size_t i = 0; i < std::size(fields); ++i) {
+    auto line = [&](const auto& fields) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i) csv += ';';
             csv += CsvField(fields[i]);
         }
         csv += "\r\n";
-    }
+    };
+    line(JournalHeadings());
+    for (const TJournalRow& row : rows) line(JournalFields(row));
     return csv;
 }

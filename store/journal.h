@@ -5,6 +5,7 @@
 // databases and other programs reading them go on as before; a database without the table gains
 // it when a station or mvdb first needs it.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -72,6 +73,12 @@ std::string Today();
 // sent with OK), in the order the names first appear.
 std::vector<std::pair<std::string, int>> PositioningsPerProfile(
     const std::vector<TJournalRow>& rows);
+
+// A row as its readers see it, column by column (UTF-8): time to the second, station, event,
+// profile, length, units, position reached (decimal commas), details; and the columns' headings.
+inline constexpr std::size_t kJournalColumns = 8;
+const std::array<std::string_view, kJournalColumns>& JournalHeadings();
+std::array<std::string, kJournalColumns> JournalFields(const TJournalRow& row);
 
 // The rows as a spreadsheet in a Russian locale opens them: UTF-8 with a byte-order mark, a
 // header line, ";" between fields, decimal commas, fields with ";", quotes or line breaks in

@@ -49,7 +49,7 @@ TJournalWriter::TJournalWriter(std::string location,
 }
 
 TJournalWriter::~TJournalWriter() {
-    WaitWritten(flushMs);
+    WaitWritten(kFlushMs);
     {
         std::lock_guard lock(mu_);
         stopping_ = true;

@@ -25,11 +25,12 @@ class TJournalWriter {
   public:
     static constexpr std::size_t kMaxHeld = 10000;
     static constexpr int kMaxRetryMs = 5000;
+    static constexpr int kFlushMs = 3000;
 
     // `location` as the station's own connection has it; `onDisabled` runs on the writer's
     // thread.
     TJournalWriter(std::string location, std::function<void(const std::string&)> onDisabled);
-    // Writes what it holds first, waiting at most `flushMs`.
+    // Writes what it holds first, waiting at most kFlushMs.
     ~TJournalWriter();
     TJournalWriter(const TJournalWriter&) = delete;
     TJournalWriter& operator=(const TJournalWriter&) = delete;
@@ -40,8 +41,6 @@ class TJournalWriter {
     bool WaitWritten(int timeoutMs);
     std::size_t Held() const;
     bool Disabled() const;
-
-    int flushMs = 3000;
 
   private:
     using Clock = std::chrono::steady_clock;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "text/numtext.h"
+
 namespace {
 
 TEST(ReplyReader, EachPacketChangesWhatItSaysAndOnlyThat) {
@@ -38,8 +40,8 @@ TEST(ReplyReader, EachPacketChangesWhatItSaysAndOnlyThat) {
         EXPECT_EQ(reply.kind, c.kind);
         EXPECT_EQ(state.HomeOk, c.homeOk);
         EXPECT_EQ(state.ControllerId, c.id);
-        EXPECT_EQ(reply.position.has_value(), c.position != nullptr);
-        if (c.position && reply.position) EXPECT_EQ(*reply.position, c.position);
+        EXPECT_EQ(reply.positionMm.has_value(), c.position != nullptr);
+        if (c.position && reply.positionMm) EXPECT_EQ(FormatGeneral(*reply.positionMm), c.position);
         EXPECT_EQ(reply.error, c.error);
     }
 }

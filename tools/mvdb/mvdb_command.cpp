@@ -128,12 +128,12 @@ int RunJournal(const TJournalCommand& command, std::ostream& out, std::ostream& 
         out << rows.size() << " rows written to " << *command.Csv << "\n";
         return kExitOk;
     }
-    // The CSV's own lines, with tabs for the terminal.
-    std::string text = JournalCsv(rows).substr(3);
-    for (char& c : text)
-        if (c == ';') c = '\t';
-    for (std::size_t at; (at = text.find('\r')) != std::string::npos;) text.erase(at, 1);
-    out << text;
+    auto line = [&](const auto& fields) {
+        for (std::size_t i = 0; i < fields.size(); ++i) out << (i ? "\t" : "") << fields[i];
+        out << "\n";
+    };
+    line(JournalHeadings());
+    for (const TJournalRow& row : rows) line(JournalFields(row));
     for (const auto& [profile, count] : PositioningsPerProfile(rows))
         out << "positionings\t" << (profile.empty() ? "OK" : Cp1251ToUtf8(profile)) << "\t" << count
             << "\n";
