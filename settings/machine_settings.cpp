@@ -152,7 +152,7 @@ void TMachineSettings::EditParameter(int row) {
         AskNonEmpty(QStringLiteral("Изменить параметр ") + FromCp1251(key),
                     FromCp1251(grid.Cell(1, row)), FromCp1251(value), IsPasswordKey(key));
     if (!typed) return;
-    std::string newValue = TypedText(*typed);
+    std::string newValue = TypedText(*typed, IsPasswordKey(key));
     if (newValue == value) {
         dialogs_.InformationBox(kNothingChanged);
         return;

@@ -33,10 +33,13 @@ QString FirstForeignCharacter(const QString& text) {
 
 }  // namespace
 
-std::string TypedText(const QString& text) {
+std::string TypedText(const QString& text, bool secret) {
     try {
         return Utf8ToCp1251(text.toStdString());
     } catch (const ETextEncoding&) {
+        if (secret)
+            throw ETextEncoding(
+                "Пароль не сохранён: в нём есть знак, которого нет в кодировке Windows-1251");
         QString message = QStringLiteral(
                               "Текст «%1» не сохранён: знака «%2» нет в кодировке "
                               "Windows-1251")

@@ -14,5 +14,7 @@ std::string ProfileGridLength(long double displacement);
 bool IsPasswordKey(std::string_view kods);
 
 // Text the operator typed, as Windows-1251. Throws ETextEncoding with a message naming the first
-// character that the code page cannot hold; nothing is replaced behind the operator's back.
-std::string TypedText(const QString& text);
+// character that the code page cannot hold; nothing is replaced behind the operator's back. A
+// `secret` (the password) is never quoted: its message names the problem, not the text or any
+// of its characters.
+std::string TypedText(const QString& text, bool secret = false);

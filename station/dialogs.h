@@ -26,6 +26,8 @@ class TDialogs {
     virtual void MessageBox(const QString& text) = 0;
     // The application's standard error box: the program's title, an error icon, one OK button.
     virtual void StandardErrorBox(const QString& text) = 0;
+    // A question with OK and Cancel; true for OK. Closing the box is Cancel.
+    virtual bool Confirm(const QString& caption, const QString& text) = 0;
     // Text query: an entry of at most 255 characters prefilled with `initial`; the entered text
     // after OK, nothing after Cancel. `masked` hides what is typed (passwords).
     virtual std::optional<QString> Query(const QString& caption, const QString& prompt,

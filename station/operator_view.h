@@ -21,6 +21,8 @@ class TOperatorView {
     virtual void AddProfileLine(const std::string& line) = 0;
     // Index of the selected profile line, -1 when none is selected.
     virtual int SelectedProfile() const = 0;
+    // Selects line `index` (none for -1) without choosing it.
+    virtual void SelectProfile(int index) = 0;
 
     // The line about the link to the controller and the one about homing; a stale position (no
     // longer live) looks visibly different.

@@ -191,6 +191,13 @@ void TForm1::AddProfileLine(const std::string& line) {
 int TForm1::SelectedProfile() const {
     return ListBox1->SelectedRow();
 }
+void TForm1::SelectProfile(int index) {
+    QSignalBlocker quiet(ListBox1);  // no choice of the operator's
+    if (index < 0)
+        ListBox1->clearSelection();
+    else
+        ListBox1->setCurrentRow(index);
+}
 
 void TForm1::ShowLink(const QString& link, const QString& homed, bool stale) {
     if (LinkLine->text() != link) LinkLine->setText(link);

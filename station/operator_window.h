@@ -36,6 +36,7 @@ class TForm1 : public QWidget, public TOperatorView {
     void ClearProfileList() override;
     void AddProfileLine(const std::string& line) override;
     int SelectedProfile() const override;
+    void SelectProfile(int index) override;
     void ShowLink(const QString& link, const QString& homed, bool stale) override;
     void SetBusy(bool busy) override;
     void ShowSettings() override;

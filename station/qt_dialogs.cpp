@@ -37,6 +37,15 @@ void TQtDialogs::StandardErrorBox(const QString& text) {
     QMessageBox::critical(parent_, kProgramTitle, text, QMessageBox::Ok);
 }
 
+bool TQtDialogs::Confirm(const QString& caption, const QString& text) {
+    if (closing_) throw EDialogsClosed();
+    const auto answer = QMessageBox::question(parent_, caption, text,
+                                              QMessageBox::Ok | QMessageBox::Cancel,
+                                              QMessageBox::Cancel);
+    if (closing_) throw EDialogsClosed();
+    return answer == QMessageBox::Ok;
+}
+
 std::optional<QString> TQtDialogs::Query(const QString& caption, const QString& prompt,
                                          const QString& initial, bool masked) {
     if (closing_) throw EDialogsClosed();

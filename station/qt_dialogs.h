@@ -19,6 +19,7 @@ class TQtDialogs : public TDialogs {
     void InformationBox(const QString& text) override;
     void MessageBox(const QString& text) override;
     void StandardErrorBox(const QString& text) override;
+    bool Confirm(const QString& caption, const QString& text) override;
     std::optional<QString> Query(const QString& caption, const QString& prompt,
                                  const QString& initial, bool masked) override;
     std::optional<QString> SaveFileName(const QString& caption, const QString& suggested,

@@ -68,8 +68,8 @@ TStation::TStation(TOperatorView& view, TDialogs& dialogs, TErrorReporter& error
 TStation::~TStation() {
     InputSensor.stop();
     ComDataPacket1.SetComPort(nullptr);
-    JournalReached(reach_.Finish());
-    journal_.reset();  // writes what it holds, waiting a few seconds at most
+    JournalReached(reach_.Interrupt());
+    CloseJournal();  // writes what it holds, waiting a few seconds at most, and keeps the rest
 }
 
 void TStation::SetUpComponents() {
@@ -146,6 +146,7 @@ void TStation::ReloadParameters() {
 
 void TStation::FillProfileList() {
     view_.ClearProfileList();
+    positionedLine_ = -1;
     profileLengths_.clear();
     profileNames_.clear();
     ReadTable(IBQuery1, kSelectProfiles, [&](TIBQuery& q) {
@@ -175,6 +176,12 @@ void TStation::StartPoll() {
 
 void TStation::SendCommand(const std::string& command, bool portOpen) {
     PollStopped poll(*this);
+
+    // A controller the station did not know moves nothing until the operator says it may.
+    if (!ConfirmController()) {
+        JournalAttempt(TJournalKind::kRefused, command, ControllerChangeText());
+        return;
+    }
 
     // A port that has been lost, or a controller that has stopped answering, takes nothing: the
     // working parameters wait for a live line.
@@ -214,10 +221,43 @@ void TStation::SendCommand(const std::string& command, bool portOpen) {
         JournalAttempt(TJournalKind::kRefused, command, QStringLiteral("Закрыт!!!"));
         return;
     }
-    RunLine(PositioningCopies(command));
-    // The row waits for the position reached; it is written after the command, never before.
-    JournalReached(reach_.Finish());
-    reach_.Start(AttemptRow(TJournalKind::kPositioned, command, {}), TickCount());
+    RunPositioning(command);
+}
+
+void TStation::RunPositioning(const std::string& command) {
+    BusyScope busy(*this);
+    // A positioning that goes out ends the watch of the one before it.
+    JournalReached(reach_.Interrupt());
+    bool first = true;
+    for (const SequenceStep& step : PositioningCopies(command)) {
+        const bool write = step.kind != SequenceStep::Kind::kPause;
+        if (write && !first) {
+            if (const std::optional<QString> why = WithholdReason()) {
+                const QString text = QStringLiteral("Вторая копия команды ") + FromCp1251(command) +
+                                     QStringLiteral(" не отправлена: ") + *why;
+                reach_.Note(ToCp1251Replacing(text));
+                dialogs_.ErrorBox(QStringLiteral("Error"), text);
+                return;
+            }
+        }
+        RunSequence(line_, {step});
+        if (write && first) {
+            first = false;
+            WatchReach(command);
+        }
+    }
+}
+
+std::optional<QString> TStation::WithholdReason() const {
+    if (lossPending_ || !ComPort.Connected())
+        return QStringLiteral("порт потерян");
+    if (stationState.HomeOk == 0)
+        return QStringLiteral("контроллер сообщил, что станок не обнулён");
+    if (!LinkLive())
+        return QStringLiteral("нет связи с контроллером (") + link_.NotLiveReason(TickCount()) +
+               QStringLiteral(")");
+    if (otherController_) return QStringLiteral("на линии другой контроллер");
+    return std::nullopt;
 }
 
 void TStation::Refuse(const std::string& command, const QString& text) {
@@ -254,7 +294,9 @@ void TStation::ComDataPacket1Packet(const std::string& str) {
     }
     link_.Reported(TickCount());
     lossShown_ = false;
+    NoteControllerId();
     if (reply.positionMm) {
+        positionMm_ = reply.positionMm;
         view_.SetCurrPoz(FormatGeneral(*reply.positionMm));
         JournalReached(reach_.Reported(*reply.positionMm, TickCount()));
     }
@@ -283,8 +325,8 @@ void TStation::OperatorAction(F&& action) {
     Guard(action);
 }
 
-void TStation::SendLength(long double mm, const std::string& profile) {
-    attempt_ = Attempt{profile, mm};
+void TStation::SendLength(long double mm, int line, const std::string& profile) {
+    attempt_ = Attempt{line, profile, mm};
     struct Done {
         std::optional<Attempt>& attempt;
         ~Done() { attempt.reset(); }
@@ -293,6 +335,11 @@ void TStation::SendLength(long double mm, const std::string& profile) {
 }
 
 void TStation::ListBox1Click() {
+    if (Busy()) {
+        // The choice is dropped: the highlight goes back to what was sent.
+        view_.SelectProfile(positionedLine_);
+        return;
+    }
     OperatorAction([this] {
         int index = view_.SelectedProfile();
         if (index < 0 || index >= static_cast<int>(profileLengths_.size())) return;
@@ -301,12 +348,12 @@ void TStation::ListBox1Click() {
         std::string text = FormatGeneral(mm);
         view_.SetPanel2Caption(text);
         view_.SetPanel3Caption(text);
-        SendLength(mm, profileNames_[static_cast<size_t>(index)]);
+        SendLength(mm, index, profileNames_[static_cast<size_t>(index)]);
     });
 }
 
 void TStation::Ok_SizeClick() {
-    OperatorAction([this] { SendLength(ParseFloat(Trim(view_.Panel3Caption())), {}); });
+    OperatorAction([this] { SendLength(ParseFloat(Trim(view_.Panel3Caption())), -1, {}); });
 }
 
 void TStation::Nudge(long double step) {
@@ -332,9 +379,13 @@ void TStation::SpeedButton6Click() {
     OperatorAction([this] {
         // The poll comes back also when the line fails, so the position keeps being shown.
         PollStopped poll(*this);
+        TJournalRow homing;
+        homing.Kind = TJournalKind::kHoming;
+        homing.At = std::chrono::system_clock::now();
+        JournalReached(reach_.Interrupt());
         RunLine(HomingSequence(machineParameters));
         stationState.HomingRequested = 1;
-        Journal(TJournalKind::kHoming, {});
+        Journal(std::move(homing));
     });
 }
 

@@ -80,6 +80,9 @@ class TStation {
     // True while a sequence or a gate run pauses.
     bool Busy() const { return busyDepth_ > 0; }
 
+    // How long the journal's watch of a positioning waits for the axis (tests shorten it).
+    void SetReachTimes(TReachTimes times) { reach_.SetTimes(times); }
+
     // Adds a row to the shop journal (the station's name filled in); never waits for the
     // database. Nothing happens before start-up has connected to the database.
     void Journal(TJournalRow row);
@@ -124,16 +127,31 @@ class TStation {
     void StopPoll() { InputSensor.stop(); }
     void NoteBadReport(const std::string& report, const std::string& error);
     void Nudge(long double step);
-    // A positioning to `mm`, chosen as profile `profile` (Windows-1251; empty for OK).
-    void SendLength(long double mm, const std::string& profile);
+    // A positioning to `mm`, chosen as line `line` of the list, profile `profile`
+    // (Windows-1251); line -1 and no profile for OK.
+    void SendLength(long double mm, int line, const std::string& profile);
     // Shows a refusal of the gate in its error box, and journals it.
     void Refuse(const std::string& command, const QString& text);
+    // The two copies of a positioning the gate has let through. The second one goes out only
+    // if nothing said meanwhile that the axis must not move.
+    void RunPositioning(const std::string& command);
+    std::optional<QString> WithholdReason() const;
+    // A report's controller ID against the one the station knows; another one is shown and
+    // must be confirmed before anything moves.
+    void NoteControllerId();
+    QString ControllerChangeText() const;
+    // Asks the operator about another controller on the line; true when it may be used (none
+    // is there, or the operator confirmed it).
+    bool ConfirmController();
     // The journal.
     void StartJournal();
+    void CloseJournal();
     TJournalRow AttemptRow(TJournalKind kind, const std::string& command,
                            const QString& detail) const;
     void JournalAttempt(TJournalKind kind, const std::string& command, const QString& detail);
     void JournalReached(std::optional<TJournalRow> row);
+    // Starts the watch of a positioning whose first copy has just gone out.
+    void WatchReach(const std::string& command);
     // Runs an operator action unless one is on the line already; shows what it throws.
     template <class F>
     void OperatorAction(F&& action);
@@ -165,10 +183,23 @@ class TStation {
     bool badReportRun_ = false;  // the last report could not be read, and that was shown
     // The positioning the operator chose, while the gate runs: for its journal row.
     struct Attempt {
+        int line;  // of the profile list, -1 for OK
         std::string profile;
         long double mm;
     };
     std::optional<Attempt> attempt_;
+    // The list line whose positioning went out last (-1: none, or one sent with OK): where the
+    // highlight returns when a choice is dropped.
+    int positionedLine_ = -1;
+    // The position last reported on the present connection.
+    std::optional<long double> positionMm_;
+    // The ID of the first controller that reported since start-up (or the one the operator
+    // confirmed since), and another one that has reported and is not confirmed yet.
+    std::string knownControllerId_;
+    struct ControllerChange {
+        std::string was, now;  // Windows-1251
+    };
+    std::optional<ControllerChange> otherController_;
     TReachWatch reach_;
     std::string stationName_;  // Windows-1251
     std::unique_ptr<TJournalWriter> journal_;

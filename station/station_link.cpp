@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/tick.h"
+#include "station/dialogs.h"
 #include "station/error_reporter.h"
 #include "station/operator_view.h"
 #include "station/reply_reader.h"
@@ -48,7 +49,7 @@ void TStation::HandleLoss(const QString& reason) {
     lossPending_ = false;
     CloseQuietly();
     link_.Lost(reason);
-    JournalReached(reach_.Finish());
+    JournalReached(reach_.Interrupt());
     Journal(TJournalKind::kLinkLost, reason);
     PortReopen.start();
     ShowLink();
@@ -72,7 +73,48 @@ void TStation::OpenLine() {
     // new connection's bytes reach the framer only once the main thread serves its queue.)
     ComDataPacket1.ResetBuffer();
     ForgetReports(stationState);
+    positionMm_.reset();
     badReportRun_ = false;
+}
+
+void TStation::NoteControllerId() {
+    const std::string& id = stationState.ControllerId;
+    if (id.empty()) return;
+    if (knownControllerId_.empty()) knownControllerId_ = id;
+    if (id == knownControllerId_) {
+        // The controller the station knows is back: nothing to confirm any more.
+        otherController_.reset();
+        return;
+    }
+    if (otherController_ && otherController_->now == id) return;
+    otherController_ = ControllerChange{knownControllerId_, id};
+    Journal(TJournalKind::kController, ControllerChangeText());
+    // Asked once the hand-over that brought the report has returned.
+    QTimer::singleShot(0, &InputSensor, [this] { Guard([this] { ConfirmController(); }); });
+}
+
+QString TStation::ControllerChangeText() const {
+    if (!otherController_) return {};
+    return QStringLiteral("На линии другой контроллер: было «") +
+           QuoteForOperator(otherController_->was) + QStringLiteral("», теперь «") +
+           QuoteForOperator(otherController_->now) + QStringLiteral("»");
+}
+
+bool TStation::ConfirmController() {
+    if (!otherController_) return true;
+    const ControllerChange change = *otherController_;
+    const bool confirmed = dialogs_.Confirm(
+        QStringLiteral("Warning"),
+        ControllerChangeText() +
+            QStringLiteral(".\nOK: работать с этим контроллером (сначала проверьте обнуление); "
+                           "Cancel: ничего не отправлять."));
+    // The box served the event loop: the line may have said something else meanwhile.
+    if (!confirmed || !otherController_ || otherController_->now != change.now) return false;
+    knownControllerId_ = change.now;
+    otherController_.reset();
+    Journal(TJournalKind::kController, QStringLiteral("подтверждён оператором: «") +
+                                           QuoteForOperator(change.now) + QStringLiteral("»"));
+    return true;
 }
 
 void TStation::ReopenTick() {

@@ -17,6 +17,19 @@ std::string ToCp1251(const QString& text) {
     return Utf8ToCp1251(text.toStdString());
 }
 
+std::string ToCp1251Replacing(const QString& text) {
+    QString kept;
+    for (QChar c : text) {
+        try {
+            ToCp1251(QString(c));
+            kept += c;
+        } catch (const ETextEncoding&) {
+            kept += QChar('?');
+        }
+    }
+    return ToCp1251(kept);
+}
+
 QString MessageText(std::string_view message) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(QByteArrayView(message.data(), qsizetype(message.size())));

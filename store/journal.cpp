@@ -10,6 +10,7 @@
 #include "store/ib_transaction.h"
 #include "store/table_access.h"
 #include "text/cp1251.h"
+#include "text/csv.h"
 #include "text/numtext.h"
 
 namespace {
@@ -54,7 +55,7 @@ struct KindText {
     std::string_view label;
 };
 
-constexpr std::array<KindText, 10> kKinds{{
+constexpr std::array<KindText, 11> kKinds{{
     {TJournalKind::kPositioned, "positioned", "Позиционирование"},
     {TJournalKind::kRefused, "refused", "Отказ"},
     {TJournalKind::kHoming, "homing", "Обнуление"},
@@ -65,6 +66,7 @@ constexpr std::array<KindText, 10> kKinds{{
     {TJournalKind::kProfileEdited, "profile edit", "Профиль изменён"},
     {TJournalKind::kProfileDeleted, "profile del", "Профиль удалён"},
     {TJournalKind::kRowsDropped, "rows dropped", "Записи потеряны"},
+    {TJournalKind::kController, "controller", "Другой контроллер"},
 }};
 
 const KindText& TextOf(TJournalKind kind) {
@@ -79,16 +81,6 @@ std::string Number(const std::optional<long double>& value, char separator) {
 
 std::string Number(const std::optional<std::int32_t>& value) {
     return value ? FormatInteger(*value) : std::string();
-}
-
-std::string CsvField(std::string_view text) {
-    if (text.find_first_of(";\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
 }
 
 // A Windows-1251 text from the database as UTF-8; a byte the code page lacks shows as "?".
@@ -131,9 +123,11 @@ void CreateJournalTable(TIBTransaction& transaction, TIBQuery& query) {
 
 void InsertJournalRow(TIBQuery& query, const TJournalRow& row, std::int64_t ageMs) {
     query.SetSQL(kInsertJournal);
-    query.SetParams({FormatInteger(-ageMs), row.Station, std::string(JournalKindName(row.Kind)),
-                     row.Profile, Number(row.TargetMm, '.'), Number(row.Units),
-                     Number(row.ReachedMm, '.'), row.Detail});
+    // Cut to the columns' widths: a row the table refuses would hold up every row after it.
+    query.SetParams({FormatInteger(-ageMs), row.Station.substr(0, 64),
+                     std::string(JournalKindName(row.Kind)), row.Profile.substr(0, 255),
+                     Number(row.TargetMm, '.'), Number(row.Units), Number(row.ReachedMm, '.'),
+                     row.Detail.substr(0, 1000)});
     query.ExecSQL();
 }
 
@@ -227,11 +221,14 @@ std::array<std::string, kJournalColumns> JournalFields(const TJournalRow& row) {
 }
 
 std::string JournalCsv(const std::vector<TJournalRow>& rows) {
+    // Length, units and the position reached are numbers; every other column is text.
+    constexpr std::array<bool, kJournalColumns> kNumber = {false, false, false, false,
+                                                           true,  true,  true,  false};
     std::string csv = "\xEF\xBB\xBF";
     auto line = [&](const auto& fields) {
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i) csv += ';';
-            csv += CsvField(fields[i]);
+            csv += CsvCell(fields[i], kNumber[i] ? TCsvCell::kNumber : TCsvCell::kText);
         }
         csv += "\r\n";
     };

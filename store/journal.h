@@ -6,6 +6,7 @@
 // it when a station or mvdb first needs it.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ enum class TJournalKind {
     kProfileEdited,   // old and new name and length
     kProfileDeleted,  // name and length
     kRowsDropped,     // rows that found no room while the database was away: how many
+    kController,      // another controller on the line, and the operator's confirmation
 };
 
 // The kind as the table stores it ("positioned", "refused", ...), and back; nothing for a text
@@ -39,6 +41,9 @@ std::string_view JournalKindLabel(TJournalKind kind);  // UTF-8
 struct TJournalRow {
     std::int64_t Id = 0;  // given by the database
     std::string Time;     // as read: "2026-12-13 15:07:39.1230" (server time)
+    // When the event happened, by this computer's clock; unset (the epoch) means "now" to the
+    // writer. It becomes the server's time of the event when the row is written.
+    std::chrono::system_clock::time_point At{};
     std::string Station;  // host name, Windows-1251
     TJournalKind Kind = TJournalKind::kPositioned;
     std::string Profile;  // Windows-1251, empty when none

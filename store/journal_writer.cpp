@@ -8,6 +8,21 @@
 #include "store/ib_database.h"
 #include "store/ib_query.h"
 #include "store/ib_transaction.h"
+#include "store/journal_spool.h"
+
+namespace {
+
+// The row that says how many rows found no room, after `rows`.
+TJournalRow DroppedNote(const std::vector<TJournalRow>& rows, std::uint64_t dropped) {
+    TJournalRow note;
+    note.Station = rows.empty() ? std::string() : rows.back().Station;
+    note.Kind = TJournalKind::kRowsDropped;
+    note.Detail = std::to_string(dropped);
+    note.At = std::chrono::system_clock::now();
+    return note;
+}
+
+}  // namespace
 
 // The writer's own connection, made when rows wait and dropped when a write fails.
 class TJournalConnection {
@@ -43,30 +58,37 @@ class TJournalConnection {
 };
 
 TJournalWriter::TJournalWriter(std::string location,
-                               std::function<void(const std::string&)> onDisabled)
-    : location_(std::move(location)), onDisabled_(std::move(onDisabled)) {
+                               std::function<void(const std::string&)> onDisabled,
+                               std::filesystem::path spool)
+    : location_(std::move(location)), onDisabled_(std::move(onDisabled)), spool_(std::move(spool)) {
+    if (!spool_.empty()) {
+        try {
+            const std::vector<TJournalRow> kept = ReadJournalSpool(spool_, location_);
+            held_.assign(kept.begin(), kept.end());
+            fromSpool_ = spooled_ = kept.size();
+        } catch (const std::exception& e) {
+            // Left as it is for someone to look at; this run keeps nothing there.
+            spoolError_ = e.what();
+            spool_.clear();
+        }
+    }
     thread_ = std::thread([this] { Run(); });
 }
 
 TJournalWriter::~TJournalWriter() {
-    WaitWritten(kFlushMs);
-    {
-        std::lock_guard lock(mu_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
+    Close();
 }
 
 void TJournalWriter::Add(TJournalRow row) {
+    if (row.At == std::chrono::system_clock::time_point{}) row.At = std::chrono::system_clock::now();
     {
         std::lock_guard lock(mu_);
-        if (disabled_) return;
+        if (disabled_ || closed_) return;
         if (held_.size() >= kMaxHeld) {
             ++dropped_;
             return;
         }
-        held_.push_back({std::move(row), Clock::now()});
+        held_.push_back(std::move(row));
     }
     wake_.notify_one();
 }
@@ -86,6 +108,39 @@ std::size_t TJournalWriter::Held() const {
 bool TJournalWriter::Disabled() const {
     std::lock_guard lock(mu_);
     return disabled_;
+}
+
+TJournalEnd TJournalWriter::Close() {
+    {
+        std::lock_guard lock(mu_);
+        if (closed_) return end_;
+    }
+    WaitWritten(kFlushMs);
+    {
+        std::lock_guard lock(mu_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    std::lock_guard lock(mu_);
+    closed_ = true;
+    std::vector<TJournalRow> rest(held_.begin(), held_.end());
+    if (dropped_ > 0) rest.push_back(DroppedNote(rest, dropped_));
+    if (disabled_ || rest.empty()) return end_;
+    if (spool_.empty()) {
+        end_.lost = rest.size();
+        end_.error = spoolError_.empty() ? "no spool file" : spoolError_;
+        return end_;
+    }
+    try {
+        WriteJournalSpool(spool_, location_, rest);
+        end_.kept = rest.size();
+        end_.file = spool_;
+    } catch (const std::exception& e) {
+        end_.lost = rest.size();
+        end_.error = e.what();
+    }
+    return end_;
 }
 
 void TJournalWriter::Run() {
@@ -117,7 +172,8 @@ void TJournalWriter::Run() {
             if (onDisabled_) onDisabled_(e.what());
             return;
         } catch (const std::exception&) {
-            // The database is away: tried again after a pause.
+            // The database is away, or refused the rows: the connection goes with what the
+            // failed transaction holds, and the rows are tried again after a pause.
         }
         connection.Drop();
         retryMs = std::min(std::max(retryMs * 2, 250), kMaxRetryMs);
@@ -125,7 +181,7 @@ void TJournalWriter::Run() {
 }
 
 void TJournalWriter::WriteHeld(TJournalConnection& connection) {
-    std::vector<Entry> batch;
+    std::vector<TJournalRow> batch;
     std::uint64_t dropped;
     {
         std::lock_guard lock(mu_);
@@ -136,31 +192,46 @@ void TJournalWriter::WriteHeld(TJournalConnection& connection) {
         writing_ = true;
     }
     try {
-        const Clock::time_point now = Clock::now();
-        auto age = [&](Clock::time_point at) {
-            return std::chrono::duration_cast<std::chrono::milliseconds>(now - at).count();
+        const auto now = std::chrono::system_clock::now();
+        auto age = [&](const TJournalRow& row) {
+            // A clock set back since the event makes no row younger than now.
+            return std::max<std::int64_t>(
+                0, std::chrono::duration_cast<std::chrono::milliseconds>(now - row.At).count());
         };
         if (!connection.transaction.Active()) connection.transaction.StartTransaction();
-        for (const Entry& entry : batch)
-            InsertJournalRow(connection.query, entry.row, age(entry.at));
-        if (dropped > 0) {
-            TJournalRow note;
-            note.Station = batch.empty() ? std::string() : batch.back().row.Station;
-            note.Kind = TJournalKind::kRowsDropped;
-            note.Detail = std::to_string(dropped);
-            InsertJournalRow(connection.query, note, 0);
-        }
+        for (const TJournalRow& row : batch) InsertJournalRow(connection.query, row, age(row));
+        if (dropped > 0) InsertJournalRow(connection.query, DroppedNote(batch, dropped), 0);
         connection.transaction.Commit();
     } catch (...) {
         std::lock_guard lock(mu_);
         writing_ = false;
         throw;
     }
+    bool spoolChanged = false;
     {
         std::lock_guard lock(mu_);
         held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(batch.size()));
         dropped_ -= dropped;
+        const std::size_t fromSpool = std::min(spooled_, batch.size());
+        spooled_ -= fromSpool;
+        spoolChanged = fromSpool > 0;
         writing_ = false;
     }
+    // Before anyone hears that the rows are in: a spool that still held them would write them
+    // again at the next start.
+    if (spoolChanged) RewriteSpool();
     written_.notify_all();
+}
+
+void TJournalWriter::RewriteSpool() {
+    std::vector<TJournalRow> rest;
+    {
+        std::lock_guard lock(mu_);
+        rest.assign(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(spooled_));
+    }
+    try {
+        WriteJournalSpool(spool_, location_, rest);
+    } catch (const std::exception&) {
+        // Left as it was: the next start writes its rows again rather than losing any.
+    }
 }

@@ -35,6 +35,7 @@ class AlternatingDialogs : public TDialogs {
     void InformationBox(const QString&) override {}
     void MessageBox(const QString&) override {}
     void StandardErrorBox(const QString& text) override { errors.push_back(text); }
+    bool Confirm(const QString&, const QString&) override { return false; }
     std::optional<QString> Query(const QString&, const QString&, const QString&, bool) override {
         flip = !flip;
         return flip ? QStringLiteral("2900") : QStringLiteral("3000");

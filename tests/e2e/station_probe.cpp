@@ -45,6 +45,10 @@ class PrintedDialogs : public TDialogs {
     void InformationBox(const QString& text) override { Show(text); }
     void MessageBox(const QString& text) override { Show(text); }
     void StandardErrorBox(const QString& text) override { Show(text); }
+    bool Confirm(const QString&, const QString& text) override {
+        Show(text);
+        return false;
+    }
     std::optional<QString> Query(const QString&, const QString& prompt, const QString&,
                                  bool) override {
         Show(prompt);

@@ -38,6 +38,23 @@ TEST(JournalCsv, ASpreadsheetInARussianLocaleReadsItAsItStands) {
               "\"\"диапазону\"\"\"\r\n");
 }
 
+// Both writers of the journal's CSV (mvdb journal --csv and the page's export) go through
+// JournalCsv: a profile or a detail named like a formula stays text, numbers stay numbers.
+TEST(JournalCsv, NoCellBecomesAFormula) {
+    std::vector<TJournalRow> rows;
+    for (const char* name : {"=HYPERLINK(\"http://x\")", "+1", "-2+3", "@SUM(1)", "\t=1+1"}) {
+        TJournalRow row = Row(TJournalKind::kPositioned, name, name);
+        row.Station = "=cmd";
+        row.ReachedMm = -2.5L;
+        rows.push_back(row);
+    }
+    const std::string csv = JournalCsv(rows);
+    for (const char* cells : {";'=cmd;Позиционирование;\"'=HYPERLINK(\"\"http://x\"\")\";;;-2,5;",
+                              ";'+1;;;-2,5;'+1\r\n", ";'-2+3;;;-2,5;'-2+3\r\n",
+                              ";'@SUM(1);;;-2,5;'@SUM(1)\r\n", ";'\t=1+1;;;-2,5;'\t=1+1\r\n"})
+        EXPECT_NE(csv.find(cells), std::string::npos) << cells << "\nin\n" << csv;
+}
+
 class JournalTest : public SettingsDbTest {};
 
 TEST_F(JournalTest, RowsReadBackInTheirOrderWithTheirTimesAndEmptyColumns) {

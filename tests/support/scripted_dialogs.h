@@ -11,7 +11,16 @@
 #include "station/dialogs.h"
 
 struct DialogCall {
-    enum Kind { kError, kWarning, kInformation, kMessage, kStandardError, kQuery, kSaveFile } kind;
+    enum Kind {
+        kError,
+        kWarning,
+        kInformation,
+        kMessage,
+        kStandardError,
+        kConfirm,
+        kQuery,
+        kSaveFile
+    } kind;
     QString caption;
     QString text;          // the message, or the query's prompt
     QString initial = {};  // queries only
@@ -22,6 +31,8 @@ class ScriptedDialogs : public TDialogs {
   public:
     std::vector<DialogCall> calls;
     std::deque<std::optional<QString>> answers;
+    // Answers of the OK/Cancel questions, in order (Cancel when it is empty).
+    std::deque<bool> confirmations;
     // Runs inside every dialog, as a person acting while the dialog is open would.
     std::function<void(const DialogCall&)> whileOpen;
 
@@ -39,6 +50,13 @@ class ScriptedDialogs : public TDialogs {
     }
     void StandardErrorBox(const QString& text) override {
         Record({DialogCall::kStandardError, kProgramTitle, text, {}, false});
+    }
+    bool Confirm(const QString& caption, const QString& text) override {
+        Record({DialogCall::kConfirm, caption, text, {}, false});
+        if (confirmations.empty()) return false;
+        const bool ok = confirmations.front();
+        confirmations.pop_front();
+        return ok;
     }
     std::optional<QString> Query(const QString& caption, const QString& prompt,
                                  const QString& initial, bool masked) override {

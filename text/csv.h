@@ -1,0 +1,21 @@
+#pragma once
+// Cells of the CSV files the station writes for a spreadsheet (";" between cells, as a Russian
+// locale opens them).
+//
+// A spreadsheet runs a cell that starts with "=", "+", "-" or "@" as a formula, and TAB or CR
+// before one of those does not stop it: a profile named =HYPERLINK("http://…") would become a
+// link, and worse. So a text cell that starts with any of these six characters gets a leading
+// "'" (the advice OWASP gives against CSV injection), which the spreadsheet shows as text.
+// Number cells are left alone, so a negative position stays the number -2,5. A cell holding
+// ";", a double quote, CR or LF is put in double quotes, its quotes doubled.
+//
+//   CsvCell("=1+1", kText)  →  '=1+1
+//   CsvCell("-2,5", kNumber) →  -2,5
+//   CsvCell("a;b", kText)   →  "a;b"
+
+#include <string>
+#include <string_view>
+
+enum class TCsvCell { kText, kNumber };
+
+std::string CsvCell(std::string_view value, TCsvCell kind);
