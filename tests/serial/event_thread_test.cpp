@@ -107,6 +107,37 @@ TEST_F(EventThread, ADriverThatRefusesEveryWaitHasItsQueueLookedAt) {
     port.DetachLink(&link);
 }
 
+// One wait that ends in an error (as a changed mask may end one) is no driver that cannot wait:
+// the thread goes on waiting, so events other than received bytes are still seen.
+TEST_F(EventThread, OneFailedWaitIsNoReasonToStopWaiting) {
+    device->FailWaits(ERROR_OPERATION_ABORTED, 1);
+    int rings = 0;
+    port.OnRing = [&](TComponent*) { ++rings; };
+    port.OpenPort();
+    ServeUntil([] { return false; }, 50);
+    device->Ring();
+    EXPECT_TRUE(ServeUntil([&] { return rings == 1; }));
+    port.ClosePort();
+}
+
+// While waits fail and the queue is looked at instead, an idle line hands nothing over.
+TEST_F(EventThread, LookingAtTheQueueHandsNothingOverWhileNoBytesWait) {
+    device->FailWaits(ERROR_OPERATION_ABORTED);
+    std::string got;
+    TComLink link;
+    link.RxBytesHandler = [&](TComponent*, const char* b, std::int32_t n) { got.append(b, n); };
+    port.AttachLink(&link);
+    port.OpenPort();
+    ServeUntil([] { return false; }, 300);
+    EXPECT_EQ(device->Takes(), 0) << "hand-overs on an idle line";
+    device->Feed("<Pos:1>");
+    ASSERT_TRUE(ServeUntil([&] { return got == "<Pos:1>"; }));
+    ServeUntil([] { return false; }, 300);
+    EXPECT_EQ(device->Takes(), 1);
+    port.ClosePort();
+    port.DetachLink(&link);
+}
+
 TEST_F(EventThread, NoEventsNoThread) {
     port.SetEvents({});
     bool opened = false;

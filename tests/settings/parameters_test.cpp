@@ -1,11 +1,13 @@
 // Editing a parameter from the grid and the reload into the running station.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <cstdio>
 
 #include "settings_fixture.h"
 #include "store/statements.h"
@@ -192,6 +194,54 @@ TEST_F(ParametersTest, TextTheCodePageCannotHoldIsRefusedAndNothingIsWritten) {
         QStringLiteral("Текст «COM日» не сохранён: знака «日» нет в кодировке Windows-1251."));
     EXPECT_EQ(StoredValue("COMPORT"), sim->device());
     EXPECT_EQ(Station().machineParameters.QTY_IMPULS, 1);
+}
+
+// What standard error receives while it lives (the error box writes every message there too).
+class CapturedStderr {
+  public:
+    CapturedStderr() : file_(std::tmpfile()), saved_(dup(2)) {
+        std::fflush(stderr);
+        dup2(fileno(file_), 2);
+    }
+    ~CapturedStderr() {
+        Restore();
+        std::fclose(file_);
+    }
+    std::string Text() {
+        Restore();
+        std::string text;
+        std::rewind(file_);
+        for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
+        return text;
+    }
+
+  private:
+    void Restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+    }
+    std::FILE* file_;
+    int saved_;
+};
+
+// A password the code page cannot hold is refused without a trace of what was typed: not in
+// the box, not on standard error.
+TEST_F(ParametersTest, ARefusedPasswordIsNeverQuoted) {
+    CapturedStderr err;
+    Edit("PWD", {QStringLiteral("Straße-99")});
+    const std::string printed = err.Text();
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0].text, QStringLiteral("Пароль не сохранён: в нём есть знак, которого нет "
+                                               "в кодировке Windows-1251."));
+    for (const char* trace : {"Straße", "Stra", "ß", "-99"}) {
+        EXPECT_FALSE(Errors()[0].text.contains(QString::fromUtf8(trace))) << trace;
+        EXPECT_EQ(printed.find(trace), std::string::npos) << trace << " in: " << printed;
+    }
+    EXPECT_NE(printed.find("Пароль не сохранён"), std::string::npos) << printed;
+    EXPECT_EQ(StoredValue("PWD"), "Secret");
 }
 
 TEST_F(ParametersTest, NewBoundsTakeEffectAtOnceButTheWorkingSpeedOnlyAtRestart) {

@@ -106,9 +106,15 @@ void VirtualComDevice::FailCall(CommCall call, DWORD code) {
     injected_[static_cast<size_t>(call)] = code;
 }
 
-void VirtualComDevice::FailWaits(DWORD code) {
+void VirtualComDevice::FailWaits(DWORD code, int count) {
     std::lock_guard lock(mu_);
     waitFailure_ = code;
+    waitFailures_ = count;
+}
+
+int VirtualComDevice::Takes() {
+    std::lock_guard lock(mu_);
+    return takes_;
 }
 
 void VirtualComDevice::FailOpen(DWORD code) {
@@ -213,6 +219,7 @@ BOOL VirtualComDevice::WaitEvent(DWORD* mask, OVERLAPPED* overlapped) {
     {
         std::lock_guard lock(mu_);
         failure = waitFailure_;
+        if (failure != 0 && waitFailures_ > 0 && --waitFailures_ == 0) waitFailure_ = 0;
     }
     if (failure == 0) return CommDevice::WaitEvent(mask, overlapped);
     *mask = 0;
@@ -226,6 +233,10 @@ BOOL VirtualComDevice::Read(void* buffer, DWORD count, DWORD* transferred, OVERL
                                         : CommDevice::Read(buffer, count, transferred, overlapped);
 }
 BOOL VirtualComDevice::TakeReceived(std::vector<char>& bytes) {
+    {
+        std::lock_guard lock(mu_);
+        ++takes_;
+    }
     return Injected(CommCall::ReadFile) ? 0 : CommDevice::TakeReceived(bytes);
 }
 BOOL VirtualComDevice::Write(const void* buffer, DWORD count, DWORD* transferred,

@@ -56,8 +56,11 @@ class VirtualComDevice : public CommDevice {
     void FailCall(CommCall call, DWORD code);
     void FailOpen(DWORD code);
     // Makes every comm-event wait start, then end at once with `code`, as a driver that cannot
-    // wait does (Wine's serial ports on pseudo-terminals end them with 995); 0 clears it.
-    void FailWaits(DWORD code);
+    // wait does (Wine's serial ports on pseudo-terminals end them with 995); 0 clears it. With
+    // a `count`, only that many waits fail.
+    void FailWaits(DWORD code, int count = 0);
+    // How often the received bytes were taken (each hand-over of a receive event takes them).
+    int Takes();
     // Refuses a speed in SetCommState with `code`.
     void RefuseBaudRate(DWORD baud, DWORD code);
 
@@ -105,6 +108,8 @@ class VirtualComDevice : public CommDevice {
     std::array<DWORD, static_cast<size_t>(CommCall::Count)> injected_{};
     DWORD pendingOutput_ = 0;
     DWORD waitFailure_ = 0;
+    int waitFailures_ = 0;  // waits still to fail; 0 for every one
+    int takes_ = 0;
     bool rtsOn_ = false;
     bool dtrOn_ = false;
 };
