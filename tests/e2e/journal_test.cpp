@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <QDateEdit>
+#include <filesystem>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 
 #include "settings_fixture.h"
 #include "store/journal_writer.h"
+#include "support/captured_stderr.h"
 #include "support/server_station_fixture.h"
 
 namespace {
@@ -214,6 +216,42 @@ TEST_F(JournalServerTest, TheServerAwayDelaysNoPositioningAndItsRowsFollowInOrde
     std::vector<std::string> kinds;
     for (const auto& row : rows) kinds.push_back(row[0] + " " + row[2]);
     EXPECT_EQ(kinds, (std::vector<std::string>{"homing ", "positioned 7", "positioned 12,5"}));
+}
+
+// A station that ends while its server is away keeps the rows it could not write, and the next
+// start that reaches the server writes them first, with the times of their events.
+TEST_F(JournalServerTest, RowsMadeWhileTheServerIsAwayOutliveTheRun) {
+    StartSimulator();
+    MakeDatabase();
+    StartWithWindow();
+    Home();
+    ASSERT_TRUE(Station().JournalWriter()->WaitWritten(10000));
+    server_->Kill();
+    ChooseProfile(0);  // 7 mm
+    ASSERT_TRUE(WaitUntil([&] { return Station().JournalWriter()->Held() == 1; }, 15000));
+    ChooseProfile(3);  // 12,5 mm: the row of the first is complete, the second's at the end
+    {
+        CapturedStderr err;
+        window.reset();
+        form.reset();
+        EXPECT_THAT(err.Text(), HasSubstr("talvo: журнал: 2 записей не попали в базу и сохранены в "));
+    }
+    const auto spooled = std::filesystem::directory_iterator(dir_.File("data/talvo"));
+    ASSERT_NE(spooled, std::filesystem::directory_iterator()) << "a spool file";
+
+    server_->Start();
+    Serve(500);
+    {
+        CapturedStderr err;
+        StartWithWindow();
+        EXPECT_THAT(err.Text(), HasSubstr("talvo: журнал: 2 записей прошлого запуска"));
+    }
+    Home();
+    std::vector<std::string> kinds;
+    for (const auto& row : Journal()) kinds.push_back(row[0] + " " + row[2] + " " + row[5]);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"homing  ", "positioned 7 ", "positioned 12,5 прервано",
+                                               "homing  "}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.File("data/talvo"))) << "written, then forgotten";
 }
 
 TEST_F(JournalServerTest, TwoStationsOnOneServerBothWrite) {

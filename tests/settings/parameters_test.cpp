@@ -1,15 +1,14 @@
 // Editing a parameter from the grid and the reload into the running station.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <cstdio>
 
 #include "settings_fixture.h"
+#include "support/captured_stderr.h"
 #include "store/statements.h"
 #include "store/table_access.h"
 
@@ -195,37 +194,6 @@ TEST_F(ParametersTest, TextTheCodePageCannotHoldIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(StoredValue("COMPORT"), sim->device());
     EXPECT_EQ(Station().machineParameters.QTY_IMPULS, 1);
 }
-
-// What standard error receives while it lives (the error box writes every message there too).
-class CapturedStderr {
-  public:
-    CapturedStderr() : file_(std::tmpfile()), saved_(dup(2)) {
-        std::fflush(stderr);
-        dup2(fileno(file_), 2);
-    }
-    ~CapturedStderr() {
-        Restore();
-        std::fclose(file_);
-    }
-    std::string Text() {
-        Restore();
-        std::string text;
-        std::rewind(file_);
-        for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
-        return text;
-    }
-
-  private:
-    void Restore() {
-        if (saved_ < 0) return;
-        std::fflush(stderr);
-        dup2(saved_, 2);
-        close(saved_);
-        saved_ = -1;
-    }
-    std::FILE* file_;
-    int saved_;
-};
 
 // A password the code page cannot hold is refused without a trace of what was typed: not in
 // the box, not on standard error.

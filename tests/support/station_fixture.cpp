@@ -48,6 +48,8 @@ std::vector<LogLine> WithoutPolls(const std::vector<LogLine>& log) {
 void StationTest::SetUp() {
     WidgetTestApp();
     EnsureLockFolder();
+    // What a station keeps past its end (the journal's spool) stays in the test's folder.
+    setenv("XDG_DATA_HOME", dir_.File("data").c_str(), 1);
 }
 
 void StationTest::TearDown() {
