@@ -58,7 +58,11 @@ TEST_F(PollTest, ATickHeldUpPushesTheNextOneAWholeIntervalBack) {
 }
 
 TEST_F(PollTest, ACommandRightAfterAPollWaitsTheWholeGapAndThePollAWholeIntervalAfterIt) {
-    Station().stationState.HomeOk = 1;
+    // A homed controller (its reports between the two copies must say so), without the working
+    // set that the first positioning after a homing sends.
+    form->SpeedButton6->click();
+    ASSERT_TRUE(WaitUntil([&] { return Station().stationState.HomeOk == 1; }));
+    Station().stationState.HomingRequested = 0;
     bool chosen = false;
     writes->onWrite = [&](const LineWrite& write) {
         if (write.text != "GET_ALL" || chosen) return;
