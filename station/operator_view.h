@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <string>
+#include <vector>
 
 class TOperatorView {
   public:
@@ -27,6 +28,18 @@ class TOperatorView {
     // The line about the link to the controller and the one about homing; a stale position (no
     // longer live) looks visibly different.
     virtual void ShowLink(const QString& link, const QString& homed, bool stale) = 0;
+
+    // The orders to pick from (none hides the order panel: the window then looks as it always
+    // has), and the current one.
+    virtual void ShowOrders(const std::vector<QString>& names, int current) = 0;
+    // The current order's items; `highlighted` is the item of the last scan (-1: none), and
+    // `state` says "Заказ … выполнен" once every item is done.
+    struct OrderRow {
+        QString profile, piece;
+        int done = 0, total = 0;
+    };
+    virtual void ShowOrder(const std::vector<OrderRow>& rows, int highlighted,
+                           const QString& state) = 0;
 
     // Shows that a sequence is on the line and operator actions are held off.
     virtual void SetBusy(bool busy) = 0;

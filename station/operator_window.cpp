@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTableWidget>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "platform/main_thread.h"
+#include "platform/tick.h"
 #include "station/profile_list.h"
 #include "station/qt_dialogs.h"
 #include "station/ui_text.h"
@@ -52,6 +57,10 @@ TForm1::TForm1(TDialogs* dialogs)
       station(*this, *dialogs_, errors_) {
     BuildControls();
     ConnectHandlers();
+    burstEnd_.setSingleShot(true);
+    burstEnd_.setInterval(static_cast<int>(TScanDetector::kBurstGapMs) + 5);
+    connect(&burstEnd_, &QTimer::timeout, this, [this] { Follow(scans_.Tick(TickCount()), nullptr); });
+    qApp->installEventFilter(this);
     // What a handler throws during the port's event delivery is shown after the hand-over has
     // returned; delivery goes on.
     SetApplicationExceptionHandler([this](TComponent*, std::exception_ptr error) {
@@ -66,6 +75,7 @@ TForm1::TForm1(TDialogs* dialogs)
 }
 
 TForm1::~TForm1() {
+    qApp->removeEventFilter(this);
     SetApplicationExceptionHandler(nullptr);
 }
 
@@ -147,9 +157,42 @@ void TForm1::BuildControls() {
     right->addLayout(bottom);
     right->addWidget(Memo1);
 
+    auto* left = new QVBoxLayout;
+    left->addWidget(ListBox1, 3);
+    left->addWidget(BuildOrderPanel(), 2);
+
     auto* main = new QHBoxLayout(this);
-    main->addWidget(ListBox1, 11);
+    main->addLayout(left, 11);
     main->addLayout(right, 10);
+}
+
+QWidget* TForm1::BuildOrderPanel() {
+    OrderPanel = new QWidget;
+    OrderPick = new QComboBox;
+    OrderPick->setFont(SizedFont(13, true));
+    OrderPick->setFocusPolicy(Qt::NoFocus);
+    OrderItems = new QTableWidget(0, 3);
+    OrderItems->setHorizontalHeaderLabels(
+        {QStringLiteral("Профиль"), QStringLiteral("Деталь"), QStringLiteral("Сделано")});
+    OrderItems->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    OrderItems->verticalHeader()->hide();
+    OrderItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    OrderItems->setSelectionMode(QAbstractItemView::NoSelection);
+    OrderItems->setFocusPolicy(Qt::NoFocus);
+    OrderItems->setFont(SizedFont(12));
+    OrderState = new QLabel;
+    OrderState->setFont(SizedFont(13, true));
+    auto* layout = new QVBoxLayout(OrderPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* head = new QHBoxLayout;
+    head->addWidget(new QLabel(QStringLiteral("Заказ:")));
+    head->addWidget(OrderPick, 1);
+    layout->addLayout(head);
+    layout->addWidget(OrderItems, 1);
+    layout->addWidget(OrderState);
+    // Without orders the window looks as it always has.
+    OrderPanel->hide();
+    return OrderPanel;
 }
 
 void TForm1::ConnectHandlers() {
@@ -162,6 +205,7 @@ void TForm1::ConnectHandlers() {
     connect(SpeedButton5, &QPushButton::clicked, this, [this] { station.SpeedButton5Click(); });
     connect(SpeedButton6, &QPushButton::clicked, this, [this] { station.SpeedButton6Click(); });
     connect(SpeedButton7, &QPushButton::clicked, this, [this] { station.SpeedButton7Click(); });
+    connect(OrderPick, &QComboBox::activated, this, [this](int index) { station.ChooseOrder(index); });
 }
 
 void TForm1::SetPanel2Caption(const std::string& text) {
@@ -210,6 +254,91 @@ void TForm1::ShowLink(const QString& link, const QString& homed, bool stale) {
         p.setColor(QPalette::Text, text);
         p.setColor(QPalette::WindowText, text);
         w->setPalette(p);
+    }
+}
+
+void TForm1::ShowOrders(const std::vector<QString>& names, int current) {
+    OrderPanel->setVisible(!names.empty());
+    QSignalBlocker quiet(OrderPick);
+    QStringList list(names.begin(), names.end());
+    bool same = OrderPick->count() == list.size();
+    for (int i = 0; same && i < list.size(); ++i) same = OrderPick->itemText(i) == list[i];
+    if (!same) {
+        OrderPick->clear();
+        OrderPick->addItems(list);
+    }
+    OrderPick->setCurrentIndex(current);
+}
+
+void TForm1::ShowOrder(const std::vector<OrderRow>& rows, int highlighted, const QString& state) {
+    OrderItems->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const OrderRow& row = rows[static_cast<std::size_t>(r)];
+        const QString cells[] = {row.profile, row.piece,
+                                 QStringLiteral("%1 из %2").arg(row.done).arg(row.total)};
+        const bool finished = row.done >= row.total;
+        for (int c = 0; c < 3; ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            // Finished items greyed; the last scanned one marked.
+            if (finished) item->setForeground(QColor(Qt::gray));
+            if (r == highlighted) {
+                QFont bold = item->font();
+                bold.setBold(true);
+                item->setFont(bold);
+                item->setBackground(palette().color(QPalette::Highlight).lighter(170));
+            }
+            OrderItems->setItem(r, c, item);
+        }
+    }
+    if (highlighted >= 0) OrderItems->scrollToItem(OrderItems->item(highlighted, 0));
+    OrderState->setText(state);
+}
+
+QWidget* TForm1::KeyTarget() {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus->window() == this ? focus : this;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // Each key of this window once, where it is first delivered: the control with the focus.
+    if (event->type() != QEvent::KeyPress || replaying_ || QApplication::activeModalWidget() ||
+        watched != KeyTarget() || KeyTarget()->window() != this)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const std::uint32_t now = TickCount();
+    const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    TScanDetector::Step step;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab)
+        step = scans_.End(now);
+    else if (plain && !key->isAutoRepeat() && key->text().size() == 1 && key->text()[0].isPrint())
+        step = scans_.Character(key->text()[0], now);
+    else
+        step = scans_.Other();
+    Follow(step, key);
+    return !step.pass;
+}
+
+void TForm1::Follow(const TScanDetector::Step& step, const QKeyEvent* key) {
+    ReleaseHeld(step.release);
+    if (step.hold && key) {
+        heldKeys_.push_back({key->key(), key->modifiers(), key->text()});
+        burstEnd_.start();
+    }
+    if (!step.scan) return;
+    heldKeys_.clear();  // the scan's own keys: they act on nothing
+    burstEnd_.stop();
+    station.Scan(*step.scan);
+}
+
+void TForm1::ReleaseHeld(std::size_t count) {
+    // A person's keys, handed on as they were typed.
+    for (; count > 0 && !heldKeys_.empty(); --count) {
+        const HeldKey held = heldKeys_.front();
+        heldKeys_.pop_front();
+        QKeyEvent press(QEvent::KeyPress, held.key, held.modifiers, held.text);
+        replaying_ = true;
+        QApplication::sendEvent(KeyTarget(), &press);
+        replaying_ = false;
     }
 }
 

@@ -1,15 +1,21 @@
 #pragma once
 // TForm1, the operator window: the controls and their wiring. The logic lives in TStation.
 
+#include <QTimer>
 #include <QWidget>
+#include <deque>
 #include <memory>
 
 #include "station/error_reporter.h"
 #include "station/operator_view.h"
 #include "station/profile_list.h"
+#include "station/scan_detector.h"
 #include "station/station.h"
 
+class QComboBox;
+class QKeyEvent;
 class QLabel;
+class QTableWidget;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -38,6 +44,9 @@ class TForm1 : public QWidget, public TOperatorView {
     int SelectedProfile() const override;
     void SelectProfile(int index) override;
     void ShowLink(const QString& link, const QString& homed, bool stale) override;
+    void ShowOrders(const std::vector<QString>& names, int current) override;
+    void ShowOrder(const std::vector<OrderRow>& rows, int highlighted,
+                   const QString& state) override;
     void SetBusy(bool busy) override;
     void ShowSettings() override;
     void CloseWindow() override;
@@ -63,18 +72,41 @@ class TForm1 : public QWidget, public TOperatorView {
     QPushButton* SpeedButton7;  // exit
     QPushButton* Ok_Size;
     QPlainTextEdit* Memo1;
+    // The current order, shown below the profile list while there are open orders.
+    QWidget* OrderPanel;
+    QComboBox* OrderPick;
+    QTableWidget* OrderItems;
+    QLabel* OrderState;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // Keys of the whole window pass here first: a scanner's burst becomes a scan and never
+    // reaches the control with the focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void BuildControls();
+    QWidget* BuildOrderPanel();
     void ConnectHandlers();
+    // Does what the scan detector says with the key just seen (when `key` is given).
+    void Follow(const TScanDetector::Step& step, const QKeyEvent* key);
+    void ReleaseHeld(std::size_t count);
+    // Where a key of this window goes first: the control with the focus, or the window.
+    QWidget* KeyTarget();
 
     std::unique_ptr<TQtDialogs> ownDialogs_;
     TDialogs* dialogs_;
     TErrorReporter errors_;
     QWidget* settingsWindow_ = nullptr;
+    TScanDetector scans_;
+    struct HeldKey {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    };
+    std::deque<HeldKey> heldKeys_;    // a burst's keys, until it is known whose they are
+    QTimer burstEnd_;                 // looks again once a burst may have ended
+    bool replaying_ = false;          // a held key is being handed on
 
   public:
     TStation station;  // last: it works on the controls above

@@ -114,6 +114,7 @@ void TStation::FormCreate() {
                                                               : databaseLocation_);
         IBDatabase1.Connect();
         StartJournal();
+        StartOrders();
         LoadParameters(ParameterLoad::kAllKeys);
         IBQuery1.Close();
         StopPoll();
@@ -325,12 +326,20 @@ void TStation::OperatorAction(F&& action) {
     Guard(action);
 }
 
-void TStation::SendLength(long double mm, int line, const std::string& profile) {
-    attempt_ = Attempt{line, profile, mm};
+void TStation::SendLength(long double mm, int line, const std::string& profile,
+                          std::optional<TJournalRow> scan) {
+    attempt_ = Attempt{line, profile, mm, std::move(scan)};
     struct Done {
-        std::optional<Attempt>& attempt;
-        ~Done() { attempt.reset(); }
-    } done{attempt_};
+        TStation& station;
+        ~Done() {
+            // A scan whose positioning never went out counts nothing; its row says so.
+            if (std::optional<TJournalRow>& scan = station.attempt_->scan) {
+                scan->Detail += ToCp1251Replacing(QStringLiteral("; не отправлено"));
+                station.Journal(std::move(*scan));
+            }
+            station.attempt_.reset();
+        }
+    } done{*this};
     SendCommand(PositioningCommand(mm, machineParameters.QTY_IMPULS), ComPort.Connected());
 }
 
@@ -340,16 +349,17 @@ void TStation::ListBox1Click() {
         view_.SelectProfile(positionedLine_);
         return;
     }
-    OperatorAction([this] {
-        int index = view_.SelectedProfile();
-        if (index < 0 || index >= static_cast<int>(profileLengths_.size())) return;
-        // The length comes from the profile itself, rounded as its line shows it.
-        long double mm = profileLengths_[static_cast<size_t>(index)];
-        std::string text = FormatGeneral(mm);
-        view_.SetPanel2Caption(text);
-        view_.SetPanel3Caption(text);
-        SendLength(mm, index, profileNames_[static_cast<size_t>(index)]);
-    });
+    OperatorAction([this] { ChooseProfileLine(view_.SelectedProfile()); });
+}
+
+void TStation::ChooseProfileLine(int index, std::optional<TJournalRow> scan) {
+    if (index < 0 || index >= static_cast<int>(profileLengths_.size())) return;
+    // The length comes from the profile itself, rounded as its line shows it.
+    long double mm = profileLengths_[static_cast<size_t>(index)];
+    std::string text = FormatGeneral(mm);
+    view_.SetPanel2Caption(text);
+    view_.SetPanel3Caption(text);
+    SendLength(mm, index, profileNames_[static_cast<size_t>(index)], std::move(scan));
 }
 
 void TStation::Ok_SizeClick() {

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +27,7 @@
 #include "store/ib_query.h"
 #include "store/ib_transaction.h"
 #include "store/journal_writer.h"
+#include "store/order_watch.h"
 
 class TDialogs;
 class TErrorReporter;
@@ -65,6 +68,11 @@ class TStation {
     void SpeedButton5Click();
     void SpeedButton6Click();
     void SpeedButton7Click();
+    // A code a scanner typed: a piece of an open order, a profile code or a profile name,
+    // chosen as a click on its profile's line would choose it.
+    void Scan(const QString& code);
+    // The operator picks the current order (index into the open orders shown).
+    void ChooseOrder(int index);
 
     // Closes the window as "Выход" does, as soon as no sequence is on the line (a stop signal).
     void RequestClose();
@@ -128,8 +136,18 @@ class TStation {
     void NoteBadReport(const std::string& report, const std::string& error);
     void Nudge(long double step);
     // A positioning to `mm`, chosen as line `line` of the list, profile `profile`
-    // (Windows-1251); line -1 and no profile for OK.
-    void SendLength(long double mm, int line, const std::string& profile);
+    // (Windows-1251); line -1 and no profile for OK. A scan's journal row goes with it.
+    void SendLength(long double mm, int line, const std::string& profile,
+                    std::optional<TJournalRow> scan = std::nullopt);
+    // The choice of profile line `index`, as a click makes it.
+    void ChooseProfileLine(int index, std::optional<TJournalRow> scan = std::nullopt);
+    // Orders: the watch, a fresh board from it, the order panel, a scan's count.
+    void StartOrders();
+    void TakeBoard(TOrderBoard board);
+    void ShowOrder();
+    void CountScan(TJournalRow& scan);
+    // Shows a warning once no sequence is on the line.
+    void WarnWhenIdle(const QString& text);
     // Shows a refusal of the gate in its error box, and journals it.
     void Refuse(const std::string& command, const QString& text);
     // The two copies of a positioning the gate has let through. The second one goes out only
@@ -186,6 +204,7 @@ class TStation {
         int line;  // of the profile list, -1 for OK
         std::string profile;
         long double mm;
+        std::optional<TJournalRow> scan;  // the scan that chose it, until its row is journaled
     };
     std::optional<Attempt> attempt_;
     // The list line whose positioning went out last (-1: none, or one sent with OK): where the
@@ -203,4 +222,12 @@ class TStation {
     TReachWatch reach_;
     std::string stationName_;  // Windows-1251
     std::unique_ptr<TJournalWriter> journal_;
+    // Orders: what the watch read last, the current order, what this station counted that the
+    // board may not show yet, the item of the last scan, the orders journaled as done.
+    TOrderBoard board_;
+    std::string currentOrder_;
+    std::map<std::int64_t, std::int32_t> counted_;
+    std::optional<std::int64_t> scannedItem_;
+    std::set<std::string> ordersDone_;
+    std::unique_ptr<TOrderWatch> orders_;
 };

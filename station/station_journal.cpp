@@ -120,4 +120,9 @@ void TStation::WatchReach(const std::string& command) {
     reach_.Start(std::move(row), UnitsToMmTruncTenth(units, machineParameters.QTY_IMPULS),
                  positionMm_, TickCount());
     positionedLine_ = attempt_ ? attempt_->line : -1;
+    // A scanned piece counts as done once its command has gone out.
+    if (attempt_ && attempt_->scan) {
+        CountScan(*attempt_->scan);
+        attempt_->scan.reset();
+    }
 }

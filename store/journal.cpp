@@ -55,7 +55,7 @@ struct KindText {
     std::string_view label;
 };
 
-constexpr std::array<KindText, 11> kKinds{{
+constexpr std::array<KindText, 13> kKinds{{
     {TJournalKind::kPositioned, "positioned", "Позиционирование"},
     {TJournalKind::kRefused, "refused", "Отказ"},
     {TJournalKind::kHoming, "homing", "Обнуление"},
@@ -67,6 +67,8 @@ constexpr std::array<KindText, 11> kKinds{{
     {TJournalKind::kProfileDeleted, "profile del", "Профиль удалён"},
     {TJournalKind::kRowsDropped, "rows dropped", "Записи потеряны"},
     {TJournalKind::kController, "controller", "Другой контроллер"},
+    {TJournalKind::kScan, "scan", "Скан"},
+    {TJournalKind::kOrderDone, "order done", "Заказ выполнен"},
 }};
 
 const KindText& TextOf(TJournalKind kind) {

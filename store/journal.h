@@ -29,6 +29,8 @@ enum class TJournalKind {
     kProfileDeleted,  // name and length
     kRowsDropped,     // rows that found no room while the database was away: how many
     kController,      // another controller on the line, and the operator's confirmation
+    kScan,            // a code scanned: what it found (order, piece), or that it found nothing
+    kOrderDone,       // every item of an order is done
 };
 
 // The kind as the table stores it ("positioned", "refused", ...), and back; nothing for a text
@@ -51,6 +53,9 @@ struct TJournalRow {
     std::optional<std::int32_t> Units;
     std::optional<long double> ReachedMm;
     std::string Detail;  // Windows-1251
+    // An order item (order_items.id) one more piece of which is done: counted in the database
+    // in the same transaction that writes the row, so the count and its row go in together.
+    std::optional<std::int64_t> CountItem;
 };
 
 // Whether the database has the table, and making it (committed at once). Throws EDatabaseError.

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr std::string_view kHeading = "talvo journal spool 1\t";
-constexpr std::size_t kFields = 8;
+constexpr std::size_t kFields = 9;
 
 std::string Escaped(std::string_view text) {
     std::string out;
@@ -66,7 +66,8 @@ std::string Line(const TJournalRow& row) {
         Number(row.TargetMm),
         row.Units ? FormatInteger(*row.Units) : std::string(),
         Number(row.ReachedMm),
-        row.Detail};
+        row.Detail,
+        row.CountItem ? FormatInteger(*row.CountItem) : std::string()};
     std::string line;
     for (std::size_t i = 0; i < kFields; ++i) line += (i ? "\t" : "") + Escaped(fields[i]);
     return line + "\n";
@@ -86,6 +87,7 @@ std::optional<TJournalRow> RowOf(std::string_view line) {
         if (!f[5].empty()) row.Units = ParseInt32(f[5]);
         row.ReachedMm = OptionalFloat(f[6]);
         row.Detail = f[7];
+        if (!f[8].empty()) row.CountItem = std::stoll(f[8]);
         return row;
     } catch (const EConvertError&) {
     } catch (const std::logic_error&) {  // stoll: no number, or out of range

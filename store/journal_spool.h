@@ -8,9 +8,11 @@
 // separated by TAB, and a backslash, TAB, CR or LF inside a field is written as \\, \t, \r, \n:
 //
 //   talvo journal spool 1	dbserver:talvo
-//   1765638459123	STATION-1	positioned	<profile>	12.2	9760	12.2	прервано
+//   1765638459123	STATION-1	positioned	<profile>	12.2	9760	12.2	прервано	
+//   1765638460001	STATION-1	scan	<profile>				<detail>	42
 //
-// (the first field is the event's time in milliseconds since 1970, texts are Windows-1251).
+// (the first field is the event's time in milliseconds since 1970, texts are Windows-1251, the
+// last the order item one more piece of which the row counts as done).
 // A file that is replaced is written beside the old one and renamed over it, so a crash leaves
 // either the old rows or the new ones.
 

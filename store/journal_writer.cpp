@@ -9,6 +9,7 @@
 #include "store/ib_query.h"
 #include "store/ib_transaction.h"
 #include "store/journal_spool.h"
+#include "store/orders.h"
 
 namespace {
 
@@ -199,7 +200,10 @@ void TJournalWriter::WriteHeld(TJournalConnection& connection) {
                 0, std::chrono::duration_cast<std::chrono::milliseconds>(now - row.At).count());
         };
         if (!connection.transaction.Active()) connection.transaction.StartTransaction();
-        for (const TJournalRow& row : batch) InsertJournalRow(connection.query, row, age(row));
+        for (const TJournalRow& row : batch) {
+            InsertJournalRow(connection.query, row, age(row));
+            if (row.CountItem) CountPieceDone(connection.query, *row.CountItem);
+        }
         if (dropped > 0) InsertJournalRow(connection.query, DroppedNote(batch, dropped), 0);
         connection.transaction.Commit();
     } catch (...) {

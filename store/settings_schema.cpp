@@ -5,6 +5,7 @@
 #include "store/ib_query.h"
 #include "store/ib_transaction.h"
 #include "store/journal.h"
+#include "store/orders.h"
 #include "store/statements.h"
 #include "store/table_access.h"
 #include "text/cp1251.h"
@@ -40,6 +41,7 @@ void CreateTables(TIBTransaction& transaction, TIBQuery& query) {
     ChangeData(transaction, query, kCreateVariables, {});
     ChangeData(transaction, query, kCreateGoods, {});
     CreateJournalTable(transaction, query);
+    CreateOrderTables(transaction, query);
 }
 
 void FillTables(TIBTransaction& transaction, TIBQuery& query, const TNewDatabaseOptions& options) {

@@ -78,6 +78,13 @@ bool NextChar(std::string_view text, std::size_t& at, char32_t& c) {
 
 }  // namespace
 
+bool IsUtf8(std::string_view bytes) {
+    char32_t c;
+    for (std::size_t at = 0; at < bytes.size();)
+        if (!NextChar(bytes, at, c)) return false;
+    return true;
+}
+
 std::string Utf8ToCp1251(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());

@@ -12,6 +12,9 @@ class ETextEncoding : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Whether the bytes are UTF-8, strictly (no overlong forms, no surrogates, nothing cut off).
+bool IsUtf8(std::string_view bytes);
+
 // UTF-8 → Windows-1251. Throws ETextEncoding for a character the code page lacks; nothing is
 // ever replaced silently.
 std::string Utf8ToCp1251(std::string_view utf8);
