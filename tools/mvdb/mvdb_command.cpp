@@ -13,6 +13,7 @@
 #include "store/settings_schema.h"
 #include "text/cp1251.h"
 #include "text/program_info.h"
+#include "tools/mvdb/mvdb_orders.h"
 #include "tools/mvdb/settings_password.h"
 
 namespace {
@@ -20,6 +21,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: mvdb create LOCATION [--comport NAME] [--password TEXT]\n"
     "       mvdb journal LOCATION [--since DATE] [--until DATE] [--csv FILE]\n"
+    "       mvdb order import LOCATION FILE [--name ORDER] [--replace]\n"
+    "       mvdb orders LOCATION [--csv FILE]\n"
     "       mvdb --help | --version\n"
     "  Makes a new settings database for the station: both tables, every parameter with a\n"
     "  working default, and a few sample profiles. Never overwrites an existing database.\n"
@@ -33,6 +36,12 @@ constexpr const char* kUsage =
     "  --since to --until (days as 2026-12-13 or 13.12.2026, both included; today when neither\n"
     "  is given) with the positionings per profile, or writes them to FILE as CSV for a\n"
     "  spreadsheet.\n"
+    "  order import reads a cut list (a header line naming the columns Заказ/order,\n"
+    "  Позиция/position, Деталь/piece, Профиль/profile, Количество/quantity, Длина/length;\n"
+    "  \";\", \",\" or TAB between them; UTF-8 or Windows-1251) and stores its orders, all of it\n"
+    "  or nothing; --name puts every line into ORDER; an existing order is replaced only with\n"
+    "  --replace, which keeps the done counts of the pieces that remain. orders lists every\n"
+    "  order's items with their done and total counts, or writes them to FILE as CSV.\n"
     "  The database user and password are ISC_USER and ISC_PASSWORD (a server checks them).\n";
 
 enum ExitStatus { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
@@ -144,6 +153,9 @@ int RunJournal(const TJournalCommand& command, std::ostream& out, std::ostream& 
 
 int RunMvdb(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (AnswerInfoOption(args, "mvdb", kUsage, out)) return kExitOk;
+    if (args.size() >= 2 && args[0] == "order" && args[1] == "import")
+        return RunOrderImport(args, out, err);
+    if (!args.empty() && args[0] == "orders") return RunOrders(args, out, err);
     if (!args.empty() && args[0] == "journal") {
         const std::optional<TJournalCommand> journal = ParseJournalArguments(args);
         if (!journal) {
