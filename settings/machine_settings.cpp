@@ -8,6 +8,7 @@
 #include "station/error_reporter.h"
 #include "station/station.h"
 #include "station/ui_text.h"
+#include "store/orders.h"
 #include "store/statements.h"
 #include "store/table_access.h"
 #include "text/convert_error.h"
@@ -239,6 +240,34 @@ void TMachineSettings::DeleteProfile(int row) {
     station_.Journal(
         ProfileRow(TJournalKind::kProfileDeleted, grid.Cell(1, row), grid.Cell(2, row)));
     Speed_GoodsClick();
+}
+
+void TMachineSettings::N4Click() {
+    OperatorAction([this] {
+        int row = view_.ProfileGrid().SelectedRow();
+        if (row > 0) EditProfileCodes(row);
+    });
+}
+
+void TMachineSettings::EditProfileCodes(int row) {
+    const std::string name = view_.ProfileGrid().Cell(1, row);
+    if (!OrderTablesExist(station_.IBQuery1))
+        CreateOrderTables(station_.IBTransaction1, station_.IBQuery1);
+    std::string shown;
+    for (const auto& [code, profile] : ReadProfileCodes(station_.IBQuery1))
+        if (profile == name) shown += (shown.empty() ? "" : ", ") + code;
+    const std::optional<QString> typed = dialogs_.Query(
+        QStringLiteral("Коды профиля ") + FromCp1251(name),
+        QStringLiteral("Коды (артикулы, штрихкоды) через запятую"), FromCp1251(shown));
+    if (!typed) return;
+    const std::vector<std::string> codes = SplitCodes(TypedText(*typed));
+    SetProfileCodes(station_.IBTransaction1, station_.IBQuery1, name, codes);
+    TJournalRow change = ProfileRow(TJournalKind::kProfileEdited, name, view_.ProfileGrid().Cell(2, row));
+    std::string listed;
+    for (const std::string& code : codes) listed += (listed.empty() ? "" : ", ") + code;
+    change.Detail = ToCp1251(QStringLiteral("коды: ")) + shown + " -> " + listed;
+    station_.Journal(std::move(change));
+    station_.RefreshOrders();
 }
 
 void TMachineSettings::Speed_GoodsClick() {

@@ -42,6 +42,8 @@ class TMachineSettings {
     void N1Click();
     void N2Click();
     void N3Click();
+    // "Коды": the codes (article numbers, barcodes) of the selected profile.
+    void N4Click();
     void StringGrid2Click();
 
     // The reloads the window runs after its own changes (its hidden buttons). They throw; the
@@ -58,6 +60,7 @@ class TMachineSettings {
     void EditParameter(int row);
     void EditProfile(int row);
     void DeleteProfile(int row);
+    void EditProfileCodes(int row);
     void CreateProfile();
     // A text box that comes back for as long as it gives an empty text.
     std::optional<QString> AskNonEmpty(const QString& caption, const QString& prompt,

@@ -17,6 +17,7 @@
 TSet_Machine::TSet_Machine(TForm1& form)
     : settings(form.station, *this, form.Dialogs(), form.Errors()),
       journal(form.station, *this, form.Dialogs(), form.Errors()),
+      orders(form.station, *this, form.Dialogs(), form.Errors()),
       form_(form) {
     BuildControls();
     ConnectHandlers();
@@ -41,6 +42,7 @@ void TSet_Machine::BuildControls() {
     N1 = PopupMenu1->addAction(QStringLiteral("Создать"));
     N2 = PopupMenu1->addAction(QStringLiteral("Редактировать"));
     N3 = PopupMenu1->addAction(QStringLiteral("Удалить"));
+    N4 = PopupMenu1->addAction(QStringLiteral("Коды…"));
     Speed_Goods = new QPushButton(QStringLiteral("Speed_Goods"), Panel1);
     Speed_Goods->hide();
 
@@ -49,9 +51,11 @@ void TSet_Machine::BuildControls() {
     grids->addWidget(StringGrid2, 360);
 
     BuildJournalPage();
+    BuildOrdersPage();
     Tabs = new QTabWidget(this);
     Tabs->addTab(Panel1, QStringLiteral("Параметры и профили"));
     Tabs->addTab(JournalPanel, QStringLiteral("Журнал"));
+    Tabs->addTab(OrdersPanel, QStringLiteral("Заказы"));
     auto* whole = new QHBoxLayout(this);
     whole->setContentsMargins(0, 0, 0, 0);
     whole->addWidget(Tabs);
@@ -90,6 +94,26 @@ void TSet_Machine::BuildJournalPage() {
     page->addLayout(grids);
 }
 
+void TSet_Machine::BuildOrdersPage() {
+    OrdersPanel = new QFrame(this);
+    OrdersImport = new QPushButton(QStringLiteral("Загрузить список распила…"), OrdersPanel);
+    OrdersClose = new QPushButton(QStringLiteral("Закрыть заказ"), OrdersPanel);
+    OrdersReopen = new QPushButton(QStringLiteral("Открыть снова"), OrdersPanel);
+    OrdersDelete = new QPushButton(QStringLiteral("Удалить заказ"), OrdersPanel);
+    OrderRows = new TStringGrid({110, 70, 70, 130, 220, 80, 70, 60}, 0, OrdersPanel);
+    const char* headings[] = {"Заказ",   "Состояние", "Позиция", "Деталь",
+                              "Профиль", "Длина, мм", "Сделано", "Всего"};
+    for (int c = 0; c < static_cast<int>(std::size(headings)); ++c)
+        OrderRows->SetCell(c, 0, Utf8ToCp1251(headings[c]), false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(OrdersImport);
+    buttons->addStretch();
+    for (QPushButton* b : {OrdersClose, OrdersReopen, OrdersDelete}) buttons->addWidget(b);
+    auto* page = new QVBoxLayout(OrdersPanel);
+    page->addLayout(buttons);
+    page->addWidget(OrderRows);
+}
+
 void TSet_Machine::ConnectHandlers() {
     connect(StringGrid1, &TStringGrid::DblClick, this, [this] { settings.StringGrid1DblClick(); });
     connect(StringGrid2, &QTableWidget::cellClicked, this, [this] { settings.StringGrid2Click(); });
@@ -99,18 +123,24 @@ void TSet_Machine::ConnectHandlers() {
     connect(N1, &QAction::triggered, this, [this] { settings.N1Click(); });
     connect(N2, &QAction::triggered, this, [this] { settings.N2Click(); });
     connect(N3, &QAction::triggered, this, [this] { settings.N3Click(); });
+    connect(N4, &QAction::triggered, this, [this] { settings.N4Click(); });
     // Only the window clicks its hidden buttons; a failure is shown like any handler's.
     connect(SpeedUpdate, &QPushButton::clicked, this,
             [this] { form_.Errors().Guard([this] { settings.SpeedUpdateClick(); }); });
     connect(Speed_Goods, &QPushButton::clicked, this,
             [this] { form_.Errors().Guard([this] { settings.Speed_GoodsClick(); }); });
     connect(Tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (Tabs->widget(index) == OrdersPanel) orders.Open();
         if (Tabs->widget(index) != JournalPanel || journalOpened_) return;
         journalOpened_ = true;
         journal.Open();
     });
     connect(JournalShow, &QPushButton::clicked, this, [this] { journal.Show(); });
     connect(JournalExport, &QPushButton::clicked, this, [this] { journal.ExportCsv(); });
+    connect(OrdersImport, &QPushButton::clicked, this, [this] { orders.Import(); });
+    connect(OrdersClose, &QPushButton::clicked, this, [this] { orders.Close(); });
+    connect(OrdersReopen, &QPushButton::clicked, this, [this] { orders.Reopen(); });
+    connect(OrdersDelete, &QPushButton::clicked, this, [this] { orders.Delete(); });
 }
 
 TTextGrid& TSet_Machine::JournalGrid() {
@@ -131,6 +161,10 @@ void TSet_Machine::SetRange(const std::string& first, const std::string& last) {
     };
     JournalFrom->setDate(date(first));
     JournalTo->setDate(date(last));
+}
+
+TTextGrid& TSet_Machine::OrdersGrid() {
+    return *OrderRows;
 }
 
 TTextGrid& TSet_Machine::ParameterGrid() {
@@ -156,4 +190,5 @@ void TSet_Machine::showEvent(QShowEvent* event) {
         journalOpened_ = true;
         journal.Open();
     }
+    if (Tabs->currentWidget() == OrdersPanel) orders.Open();
 }

@@ -8,6 +8,7 @@
 
 #include "settings/journal_page.h"
 #include "settings/machine_settings.h"
+#include "settings/orders_page.h"
 #include "settings/settings_view.h"
 
 class QAction;
@@ -19,7 +20,10 @@ class QTabWidget;
 class TForm1;
 class TStringGrid;
 
-class TSet_Machine : public QWidget, public TSettingsView, public TJournalView {
+class TSet_Machine : public QWidget,
+                    public TSettingsView,
+                    public TJournalView,
+                    public TOrdersView {
     Q_OBJECT
   public:
     explicit TSet_Machine(TForm1& form);
@@ -37,6 +41,9 @@ class TSet_Machine : public QWidget, public TSettingsView, public TJournalView {
     std::pair<std::string, std::string> Range() const override;
     void SetRange(const std::string& first, const std::string& last) override;
 
+    // TOrdersView
+    TTextGrid& OrdersGrid() override;
+
     QTabWidget* Tabs;
     QFrame* Panel1;
     TStringGrid* StringGrid1;
@@ -46,6 +53,7 @@ class TSet_Machine : public QWidget, public TSettingsView, public TJournalView {
     QAction* N1;
     QAction* N2;
     QAction* N3;
+    QAction* N4;
     QPushButton* Speed_Goods;
     // The journal page.
     QFrame* JournalPanel;
@@ -55,9 +63,17 @@ class TSet_Machine : public QWidget, public TSettingsView, public TJournalView {
     QPushButton* JournalExport;
     TStringGrid* JournalRows;
     TStringGrid* JournalCounts;
+    // The orders page.
+    QFrame* OrdersPanel;
+    QPushButton* OrdersImport;
+    QPushButton* OrdersClose;
+    QPushButton* OrdersReopen;
+    QPushButton* OrdersDelete;
+    TStringGrid* OrderRows;
 
     TMachineSettings settings;  // holds IBSQL; works on the controls above
     TJournalPage journal;
+    TOrdersPage orders;
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -65,6 +81,7 @@ class TSet_Machine : public QWidget, public TSettingsView, public TJournalView {
   private:
     void BuildControls();
     void BuildJournalPage();
+    void BuildOrdersPage();
     void ConnectHandlers();
 
     TForm1& form_;

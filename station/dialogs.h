@@ -32,6 +32,8 @@ class TDialogs {
     // after OK, nothing after Cancel. `masked` hides what is typed (passwords).
     virtual std::optional<QString> Query(const QString& caption, const QString& prompt,
                                          const QString& initial, bool masked = false) = 0;
+    // The file to read; nothing after Cancel.
+    virtual std::optional<QString> OpenFileName(const QString& caption, const QString& filter) = 0;
     // The file to save to, starting from `suggested`; nothing after Cancel.
     virtual std::optional<QString> SaveFileName(const QString& caption, const QString& suggested,
                                                 const QString& filter) = 0;

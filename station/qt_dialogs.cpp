@@ -66,6 +66,13 @@ std::optional<QString> TQtDialogs::Query(const QString& caption, const QString& 
     return dialog.textValue();
 }
 
+std::optional<QString> TQtDialogs::OpenFileName(const QString& caption, const QString& filter) {
+    if (closing_) throw EDialogsClosed();
+    const QString path = QFileDialog::getOpenFileName(parent_, caption, QString(), filter);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
 std::optional<QString> TQtDialogs::SaveFileName(const QString& caption, const QString& suggested,
                                                 const QString& filter) {
     if (closing_) throw EDialogsClosed();

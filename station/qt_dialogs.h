@@ -22,6 +22,7 @@ class TQtDialogs : public TDialogs {
     bool Confirm(const QString& caption, const QString& text) override;
     std::optional<QString> Query(const QString& caption, const QString& prompt,
                                  const QString& initial, bool masked) override;
+    std::optional<QString> OpenFileName(const QString& caption, const QString& filter) override;
     std::optional<QString> SaveFileName(const QString& caption, const QString& suggested,
                                         const QString& filter) override;
 

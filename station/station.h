@@ -73,6 +73,10 @@ class TStation {
     void Scan(const QString& code);
     // The operator picks the current order (index into the open orders shown).
     void ChooseOrder(int index);
+    // Reads the orders and profile codes again now (after a change in the settings window).
+    void RefreshOrders() {
+        if (orders_) orders_->Refresh();
+    }
 
     // Closes the window as "Выход" does, as soon as no sequence is on the line (a stop signal).
     void RequestClose();

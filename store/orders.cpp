@@ -184,8 +184,8 @@ std::vector<std::string> ImportCutList(TIBTransaction& transaction, TIBQuery& qu
             std::string id;
             if (!existing.empty()) {
                 if (!replace)
-                    throw ECutList(item.line, "Заказ «" + Utf8(item.order) +
-                                                  "» уже есть; чтобы заменить его, укажите замену");
+                    throw EOrderExists(item.line, "Заказ «" + Utf8(item.order) +
+                                                      "» уже есть; его можно только заменить");
                 id = existing[0];
                 ReadTable(query, kDoneOfOrder, {id}, [&](TIBQuery& q) {
                     keptDone[item.order][q.Fields(0).AsString()] = q.Fields(1).AsString();

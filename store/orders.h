@@ -35,9 +35,15 @@ void SetProfileCodes(TIBTransaction& transaction, TIBQuery& query, const std::st
 // Codes typed in one line: separated by commas, semicolons or blanks.
 std::vector<std::string> SplitCodes(const std::string& text);
 
+// An order of that name is there already.
+class EOrderExists : public ECutList {
+  public:
+    using ECutList::ECutList;
+};
+
 // Imports the items of a cut list as their orders, in one transaction: all of them or none.
 // An item's profile is a profile name or a profile code; an unknown one throws ECutList with its
-// line. An order whose name exists is refused (ECutList) unless `replace`, which replaces its
+// line. An order whose name exists is refused (EOrderExists) unless `replace`, which replaces its
 // items and keeps the done counts of the pieces that remain. Returns the orders' names.
 std::vector<std::string> ImportCutList(TIBTransaction& transaction, TIBQuery& query,
                                        const std::vector<TCutListItem>& items, bool replace);

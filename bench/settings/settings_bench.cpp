@@ -40,6 +40,9 @@ class AlternatingDialogs : public TDialogs {
         flip = !flip;
         return flip ? QStringLiteral("2900") : QStringLiteral("3000");
     }
+    std::optional<QString> OpenFileName(const QString&, const QString&) override {
+        return std::nullopt;
+    }
     std::optional<QString> SaveFileName(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }

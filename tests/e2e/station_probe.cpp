@@ -54,6 +54,9 @@ class PrintedDialogs : public TDialogs {
         Show(prompt);
         return std::nullopt;
     }
+    std::optional<QString> OpenFileName(const QString&, const QString&) override {
+        return std::nullopt;
+    }
     std::optional<QString> SaveFileName(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }

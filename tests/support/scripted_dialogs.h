@@ -19,6 +19,7 @@ struct DialogCall {
         kStandardError,
         kConfirm,
         kQuery,
+        kOpenFile,
         kSaveFile
     } kind;
     QString caption;
@@ -69,7 +70,14 @@ class ScriptedDialogs : public TDialogs {
         return text;
     }
 
-    // Takes its answer from the same queue as the queries.
+    // Both file questions take their answers from the same queue as the queries.
+    std::optional<QString> OpenFileName(const QString& caption, const QString&) override {
+        Record({DialogCall::kOpenFile, caption, {}, {}, false});
+        if (answers.empty()) return std::nullopt;
+        std::optional<QString> answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
     std::optional<QString> SaveFileName(const QString& caption, const QString& suggested,
                                         const QString&) override {
         Record({DialogCall::kSaveFile, caption, {}, suggested, false});

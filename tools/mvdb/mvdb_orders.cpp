@@ -81,6 +81,8 @@ int RunOrderImport(const std::vector<std::string>& args, std::ostream& out, std:
         for (const std::string& order : orders) out << " " << Utf8(order);
         out << "\n";
         return kExitOk;
+    } catch (const EOrderExists& e) {
+        err << "mvdb: " << file << " was not imported: " << e.what() << " (--replace)\n";
     } catch (const ECutList& e) {
         err << "mvdb: " << file << " was not imported: " << e.what() << "\n";
     } catch (const ETextEncoding&) {

@@ -1,0 +1,118 @@
+#include "settings/orders_page.h"
+
+#include <QFile>
+
+#include "settings/text_grid.h"
+#include "station/dialogs.h"
+#include "station/error_reporter.h"
+#include "station/station.h"
+#include "station/ui_text.h"
+#include "text/numtext.h"
+
+TOrdersPage::TOrdersPage(TStation& station, TOrdersView& view, TDialogs& dialogs,
+                         TErrorReporter& errors)
+    : station_(station), view_(view), dialogs_(dialogs), errors_(errors) {}
+
+template <class F>
+void TOrdersPage::Action(F&& action) {
+    errors_.Guard([&] {
+        TIBQuery query(station_.IBDatabase1, station_.IBTransaction1);
+        if (!OrderTablesExist(query)) CreateOrderTables(station_.IBTransaction1, query);
+        action(query);
+        items_ = ReadOrders(query, /*openOnly=*/false);
+        Fill();
+    });
+}
+
+void TOrdersPage::Open() {
+    Action([](TIBQuery&) {});
+}
+
+void TOrdersPage::Fill() {
+    TTextGrid& grid = view_.OrdersGrid();
+    grid.SetRowCount(static_cast<int>(items_.size()) + 1);
+    int r = 1;
+    for (const TOrderItem& item : items_) {
+        const std::string cells[] = {item.order,
+                                     ToCp1251(item.closed ? QStringLiteral("закрыт")
+                                                          : QStringLiteral("открыт")),
+                                     item.position,
+                                     item.piece,
+                                     item.profile,
+                                     item.lengthMm ? FormatGeneral(*item.lengthMm) : std::string(),
+                                     FormatInteger(item.done),
+                                     FormatInteger(item.quantity)};
+        for (int c = 0; c < static_cast<int>(std::size(cells)); ++c)
+            grid.SetCell(c, r, cells[c], false);
+        ++r;
+    }
+}
+
+std::string TOrdersPage::SelectedOrder() const {
+    const int row = view_.OrdersGrid().SelectedRow();
+    if (row < 1 || row > static_cast<int>(items_.size())) return {};
+    return items_[static_cast<std::size_t>(row - 1)].order;
+}
+
+void TOrdersPage::Import() {
+    Action([this](TIBQuery& query) {
+        const std::optional<QString> path = dialogs_.OpenFileName(
+            QStringLiteral("Загрузить список распила"),
+            QStringLiteral("Списки распила (*.csv *.txt);;Все файлы (*)"));
+        if (!path) return;
+        QFile file(*path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(
+                ("Не удалось прочитать " + *path + ": " + file.errorString()).toStdString());
+        const QByteArray bytes = file.readAll();
+        const std::optional<QString> name = dialogs_.Query(
+            QStringLiteral("Загрузить список распила"),
+            QStringLiteral("Заказ (пусто: как в столбце «Заказ» файла)"), QString());
+        if (!name) return;
+        const std::vector<TCutListItem> items =
+            ReadCutList(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                        ToCp1251(name->trimmed()));
+        try {
+            ImportCutList(station_.IBTransaction1, query, items, /*replace=*/false);
+        } catch (const EOrderExists& e) {
+            if (!dialogs_.Confirm(QStringLiteral("Warning"),
+                                  MessageText(e.what()) +
+                                      QStringLiteral(".\nЗаменить его? Сделанные детали, которые "
+                                                     "останутся в заказе, сохранят свой счёт.")))
+                return;
+            ImportCutList(station_.IBTransaction1, query, items, /*replace=*/true);
+        }
+        station_.RefreshOrders();
+    });
+}
+
+void TOrdersPage::Close() {
+    Action([this](TIBQuery& query) {
+        const std::string order = SelectedOrder();
+        if (order.empty()) return;
+        SetOrderClosed(station_.IBTransaction1, query, order, true);
+        station_.RefreshOrders();
+    });
+}
+
+void TOrdersPage::Reopen() {
+    Action([this](TIBQuery& query) {
+        const std::string order = SelectedOrder();
+        if (order.empty()) return;
+        SetOrderClosed(station_.IBTransaction1, query, order, false);
+        station_.RefreshOrders();
+    });
+}
+
+void TOrdersPage::Delete() {
+    Action([this](TIBQuery& query) {
+        const std::string order = SelectedOrder();
+        if (order.empty() ||
+            !dialogs_.Confirm(QStringLiteral("Warning"), QStringLiteral("Удалить заказ ") +
+                                                             FromCp1251(order) +
+                                                             QStringLiteral(" со всеми деталями?")))
+            return;
+        DeleteOrder(station_.IBTransaction1, query, order);
+        station_.RefreshOrders();
+    });
+}
