@@ -11,7 +11,7 @@ packages=(
   libfbclient2 firebird3.0-server-core firebird-dev firebird3.0-utils firebird3.0-server
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-serialport-dev libboost-dev libserialport-dev
-  xvfb fonts-dejavu-core
+  xvfb fonts-dejavu-core xdotool
   qemu-system-x86 busybox-static kmod
   dpkg-dev file
 )
@@ -19,7 +19,7 @@ packages=(
 # dpkg-source); Wine 8 runs the tests, on COM ports that socat joins; xwininfo finds the
 # windows of the programs under Wine and xdotool answers their boxes.
 if [ "${1:-}" = windows ]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine64 socat qt6-base-dev-tools xz-utils x11-utils xdotool)
+  packages+=(g++-mingw-w64-x86-64-posix wine64 socat qt6-base-dev-tools xz-utils x11-utils)
 fi
 
 missing=()

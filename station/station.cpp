@@ -335,6 +335,7 @@ void TStation::SendLength(long double mm, int line, const std::string& profile,
             // A scan whose positioning never went out counts nothing; its row says so.
             if (std::optional<TJournalRow>& scan = station.attempt_->scan) {
                 scan->Detail += ToCp1251Replacing(QStringLiteral("; не отправлено"));
+                scan->CountItem.reset();
                 station.Journal(std::move(*scan));
             }
             station.attempt_.reset();
