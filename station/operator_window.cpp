@@ -59,7 +59,7 @@ TForm1::TForm1(TDialogs* dialogs)
     ConnectHandlers();
     burstEnd_.setSingleShot(true);
     burstEnd_.setInterval(static_cast<int>(TScanDetector::kBurstGapMs) + 5);
-    connect(&burstEnd_, &QTimer::timeout, this, [this] { Follow(scans_.Tick(TickCount()), nullptr); });
+    connect(&burstEnd_, &QTimer::timeout, this, [this] { Follow(scans_.Expire(), nullptr); });
     qApp->installEventFilter(this);
     // What a handler throws during the port's event delivery is shown after the hand-over has
     // returned; delivery goes on.
@@ -305,7 +305,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         watched != KeyTarget() || KeyTarget()->window() != this)
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-    const std::uint32_t now = TickCount();
+    const auto now = static_cast<std::uint32_t>(key->timestamp());
     const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     TScanDetector::Step step;
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab)

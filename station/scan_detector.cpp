@@ -7,7 +7,7 @@ std::size_t TScanDetector::ReleaseAll() {
 }
 
 TScanDetector::Step TScanDetector::Character(QChar c, std::uint32_t now) {
-    Step step = Tick(now);
+    Step step = GapBefore(now);
     held_ += c;
     last_ = now;
     step.hold = true;
@@ -16,7 +16,6 @@ TScanDetector::Step TScanDetector::Character(QChar c, std::uint32_t now) {
 
 TScanDetector::Step TScanDetector::End(std::uint32_t now) {
     Step step;
-    // Unsigned differences stay right across the tick counter's wrap.
     if (held_.size() >= kMinCode && now - last_ < kBurstGapMs) {
         step.scan = held_;
         held_.clear();
@@ -34,8 +33,15 @@ TScanDetector::Step TScanDetector::Other() {
     return step;
 }
 
-TScanDetector::Step TScanDetector::Tick(std::uint32_t now) {
+TScanDetector::Step TScanDetector::GapBefore(std::uint32_t now) {
     Step step;
+    // Unsigned differences stay right across the stamps' wrap.
     if (!held_.isEmpty() && now - last_ >= kBurstGapMs) step.release = ReleaseAll();
+    return step;
+}
+
+TScanDetector::Step TScanDetector::Expire() {
+    Step step;
+    step.release = ReleaseAll();
     return step;
 }

@@ -1,0 +1,80 @@
+// Keys through a real X server to the real operator window, as a keyboard-wedge scanner and a
+// person type them (xdotool on the test's own Xvfb).
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include "store/ib_database.h"
+#include "store/ib_query.h"
+#include "store/ib_transaction.h"
+#include "store/orders.h"
+#include "support/controller_peer.h"
+#include "support/station_fixture.h"
+#include "support/x_server.h"
+#include "text/cp1251.h"
+
+namespace {
+
+class KeysTest : public StationTest {
+  protected:
+    void SetUp() override {
+        StationTest::SetUp();
+        MakeDatabase({{"COMPORT", peer.Path()}});
+        TIBDatabase db;
+        db.SetDatabaseName(DatabaseLocation());
+        db.Connect();
+        TIBTransaction tr(db);
+        TIBQuery q(db, tr);
+        SetProfileCodes(tr, q, Utf8ToCp1251("Импост Veka 70 мм"), {"4006-70"});
+        StartStation();
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return form->LinkLine->text() == "Связь с контроллером: есть"; }));
+        QObject::connect(form->Ok_Size, &QPushButton::clicked, [this] { ++okPressed; });
+    }
+    // xdotool with these arguments, at the operator window; the station is served meanwhile.
+    void Xdotool(const QStringList& args) {
+        QProcess xdotool;
+        xdotool.start("xdotool", QStringList{"windowfocus", "--sync",
+                                             QString::number(form->winId())} +
+                                     args);
+        ASSERT_TRUE(WaitUntil([&] { return xdotool.state() == QProcess::NotRunning; }, 10000));
+        ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+        Serve(400);
+    }
+    int Count(const std::string& command) {
+        int n = 0;
+        for (const std::string& c : peer.Commands()) n += c == command;
+        return n;
+    }
+
+    ControllerPeer peer;
+    int okPressed = 0;
+};
+
+// A scanner types the code 5 ms a character and ends it with Return while OK has the focus:
+// the code's profile goes out, and neither the characters nor the Return act on OK.
+TEST_F(KeysTest, AScanWhileOkHasTheFocusChoosesItsProfileAndNeverPressesOk) {
+    form->Ok_Size->setFocus();
+    Serve(100);
+    Xdotool({"key", "--delay", "5", "4", "0", "0", "6", "minus", "7", "0", "Return"});
+    EXPECT_EQ(Count("setPos10000"), 2) << "Импост Veka 70 мм, 12,5 mm";
+    EXPECT_EQ(form->ListBox1->SelectedRow(), 3);
+    EXPECT_EQ(okPressed, 0);
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.calls[0].text.toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The X server comes before the QApplication, which the first test makes.
+    static XServer x(1024, 768);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
