@@ -3,9 +3,9 @@
 # would, silently, under Wine in a fresh prefix of its own:
 #   scripts/windows-msi-smoke.sh WINDOWS_BUILD
 # 1. msiexec /i talvo-<version>-x64.msi /qn: every file of the folder in C:\Program Files\Talvo,
-#    the data folder C:\ProgramData\Talvo, one "Talvo" entry among the installed programs, the
-#    Start-menu shortcut's target, arguments (none) and working folder, and the installed
-#    talvo.exe --version.
+#    the data folder C:\ProgramData\Talvo, one "Talvo" entry among the installed programs with
+#    the Debian package's manufacturer and icon, the Start-menu shortcut's target, arguments
+#    (none) and working folder, and the installed talvo.exe --version.
 # 2. A newer build over it (the version's last digit one higher, made here from the same folder
 #    with that version in its README): refused with a location ending in a backslash, then
 #    taken with TALVO_DATABASE and a property no one knows: still one entry, the newer files, the
@@ -69,6 +69,10 @@ entries() {
       $1 == "DisplayName" { name = $3 }
       $1 == "DisplayVersion" && name == "Talvo" { print key, $3 }'
 }
+# A value of the installed product's entry, or of its registration with Windows Installer.
+entry_value() {
+  "$wine" reg query "$1" /s 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p" | head -1
+}
 expect_one_entry() {
   local list
   list="$(entries)"
@@ -115,8 +119,16 @@ expect_shortcut ""
 "$wine" "C:\\Program Files\\Talvo\\talvo.exe" --version >"$work/version.out" 2>&1 || true
 grep -q "$version" "$work/version.out" ||
   fail "the installed talvo.exe --version printed: $(cat "$work/version.out")"
-say "installed $version: $(files_of "$programs" | wc -l) files; $(shortcut | sed "s|^$drive|C:|");" \
-  "talvo.exe --version: $(tr -d '\r' <"$work/version.out")"
+# Manufacturer and icon as the Debian package has them.
+code="$(entries | cut -d' ' -f1)"
+publisher="$(entry_value "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$code" Publisher)"
+vendor="$(sed -n 's/^set(CPACK_PACKAGE_VENDOR "\(.*\)")$/\1/p' "$here/packaging/CMakeLists.txt")"
+[ "$publisher" = "$vendor" ] || fail "the publisher is '$publisher', not '$vendor'"
+icon="$(entry_value 'HKLM\Software\Classes\Installer\Products' ProductIcon)"
+icotool -l "$("$wine" winepath -u "$icon" 2>/dev/null)" 2>/dev/null | grep -q 'width=256' ||
+  fail "no product icon at '$icon'"
+say "installed $version: $(files_of "$programs" | wc -l) files; $(shortcut | sed "s|^$drive|C:|" | tr / '\\');" \
+  "talvo.exe --version: $(tr -d '\r' <"$work/version.out"); publisher $publisher; icon $icon"
 
 # The operator's data: whatever the station and mvdb keep there, never the installer's.
 head -c 65536 /dev/urandom >"$data/MV.GDB"

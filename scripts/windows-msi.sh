@@ -9,7 +9,8 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 dist="$(cd "${1:?folder}" && pwd)"
 version="${2:?version}"
-out="$(realpath -m "${3:?output .msi}")"
+given="${3:?output .msi}"
+out="$(realpath -m "$given")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -48,18 +49,18 @@ wixl -a x64 -o "$out_tmp" \
 
 # What wixl cannot write. The programs' components are 64-bit ones (256) like the others; the
 # data folder's is permanent too (16); the kept location's is installed only with a
-# TALVO_DATABASE; and the properties given on the command line reach the server side of a per-machine install.
+# TALVO_DATABASE; the properties given on the command line reach the server side of a
+# per-machine install.
 q() { msibuild "$out_tmp" -q "$1"; }
 q "UPDATE \`Component\` SET \`Attributes\` = 256 WHERE \`Attributes\` = 0"
 q "UPDATE \`Component\` SET \`Attributes\` = 272 WHERE \`Component\` = 'DataFolder'"
 q "UPDATE \`Component\` SET \`Condition\` = 'TALVO_DATABASE' WHERE \`Component\` = 'KeptDatabase'"
 q "UPDATE \`Property\` SET \`Value\` = 'TALVO_DATABASE;TALVO_KEPT_DATABASE;WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED' WHERE \`Property\` = 'SecureCustomProperties'"
-# The data folder's rights, which wixl cannot write: SYSTEM and the administrators in full,
-# every user (Builtin Users) may read, write and delete in it; given by SID, since account
-# names differ with the language of Windows. Children inherit them (OI, CI).
+# And the data folder's rights: SYSTEM and the administrators in full, every user (Builtin
+# Users) may read, write and delete in it, children inheriting it (OI, CI). Given by SID, since
+# account names differ with the language of Windows.
 sddl='D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;BU)'
-msibuild "$out_tmp" -q 'CREATE TABLE `MsiLockPermissionsEx` (`MsiLockPermissionsEx` CHAR(72) NOT NULL, `LockObject` CHAR(72) NOT NULL, `Table` CHAR(32) NOT NULL, `SDDLText` LONGCHAR NOT NULL, `Condition` CHAR(255) PRIMARY KEY `MsiLockPermissionsEx`)' \
-  -q "INSERT INTO \`MsiLockPermissionsEx\` (\`MsiLockPermissionsEx\`, \`LockObject\`, \`Table\`, \`SDDLText\`) VALUES ('DataFolderRights', 'DATADIR', 'CreateFolder', '$sddl')"
-cd - >/dev/null
+q 'CREATE TABLE `MsiLockPermissionsEx` (`MsiLockPermissionsEx` CHAR(72) NOT NULL, `LockObject` CHAR(72) NOT NULL, `Table` CHAR(32) NOT NULL, `SDDLText` LONGCHAR NOT NULL, `Condition` CHAR(255) PRIMARY KEY `MsiLockPermissionsEx`)'
+q "INSERT INTO \`MsiLockPermissionsEx\` (\`MsiLockPermissionsEx\`, \`LockObject\`, \`Table\`, \`SDDLText\`) VALUES ('DataFolderRights', 'DATADIR', 'CreateFolder', '$sddl')"
 mv "$out_tmp" "$out"
-echo "windows: $out"
+echo "windows: $given"
