@@ -20,8 +20,10 @@ cpack_value() {
 manufacturer="$(cpack_value CPACK_PACKAGE_VENDOR)"
 description="$(cpack_value CPACK_PACKAGE_DESCRIPTION_SUMMARY)"
 upgrade_code="$(sed -n 's/.*UpgradeCode="\([0-9A-F-]*\)".*/\1/p' "$here/packaging/windows/talvo.wxs")"
-[ -n "$manufacturer" ] && [ -n "$description" ] && [ -n "$upgrade_code" ] ||
-  { echo "windows-msi: no manufacturer, description or upgrade code found" >&2; exit 1; }
+if [ -z "$manufacturer" ] || [ -z "$description" ] || [ -z "$upgrade_code" ]; then
+  echo "windows-msi: no manufacturer, description or upgrade code found" >&2
+  exit 1
+fi
 
 # A name-based UUID (version 5 layout) of the upgrade code and the version.
 hash="$(printf '%s/%s' "$upgrade_code" "$version" | sha1sum | cut -c1-32)"
