@@ -50,14 +50,17 @@ test-windows:
 	@scripts/test-windows.sh build-windows-core
 
 # make windows: talvo.exe, mvdb.exe and comterm.exe with every DLL they need in
-#               build-windows/talvo-<version>-windows-x64/ and a zip of it (Qt's Gui and Widgets
-#               for MinGW are built once first, about an hour, and cached).
-# make windows-smoke: tries them under Wine and Xvfb (the Linux build gives ctlsim).
+#               build-windows/talvo-<version>-windows-x64/, a zip of it and the installer
+#               build-windows/talvo-<version>-x64.msi (Qt's Gui and Widgets for MinGW are built
+#               once first, about an hour, and cached).
+# make windows-smoke: tries the programs under Wine and Xvfb (the Linux build gives ctlsim),
+#                     then installs, upgrades and removes the installer in a fresh Wine prefix.
 windows:
 	@scripts/install-deps.sh windows
 	@scripts/windows-package.sh build-windows
 windows-smoke: windows build
 	@scripts/windows-smoke.sh build-windows $(BUILD)
+	@scripts/windows-msi-smoke.sh build-windows
 
 # make fuzz [FUZZ_TIME=60]: every fuzz target for FUZZ_TIME seconds (clang, ASan+UBSan).
 FUZZ_TIME ?= 60

@@ -17,9 +17,11 @@ packages=(
 )
 # MinGW-w64 and Qt's host tools build for Windows (Qt itself from Debian's source with
 # dpkg-source); Wine 8 runs the tests, on COM ports that socat joins; xwininfo finds the
-# windows of the programs under Wine and xdotool answers their boxes.
+# windows of the programs under Wine and xdotool answers their boxes. wixl and msitools make
+# the installer, rsvg-convert and icotool its icon; lnkinfo reads the shortcut it installs.
 if [ "${1:-}" = windows ]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine64 socat qt6-base-dev-tools xz-utils x11-utils)
+  packages+=(g++-mingw-w64-x86-64-posix wine64 socat qt6-base-dev-tools xz-utils x11-utils
+             wixl msitools librsvg2-bin icoutils liblnk-utils)
 fi
 
 missing=()

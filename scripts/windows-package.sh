@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds talvo.exe, mvdb.exe and comterm.exe for Windows with MinGW-w64 and puts them, with every
 # DLL and Qt plugin they need and README-windows.txt, in
-# BUILD/talvo-<version>-windows-x64/, and that folder in a zip beside it.
+# BUILD/talvo-<version>-windows-x64/, and that folder in a zip and in the installer
+# BUILD/talvo-<version>-x64.msi (scripts/windows-msi.sh) beside it.
 #   scripts/windows-package.sh [BUILD_FOLDER]      (default build-windows)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -49,3 +50,6 @@ sed "s/@VERSION@/$version/" "$here/packaging/windows/README-windows.txt" |
 (cd "$build" && cmake -E tar cf "$name.zip" --format=zip "$name")
 echo "windows: $dist"
 echo "windows: $build/$name.zip"
+start=$(date +%s)
+"$here/scripts/windows-msi.sh" "$dist" "$version" "$build/talvo-$version-x64.msi"
+echo "windows: installer $(($(date +%s) - start)) s"

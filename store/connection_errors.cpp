@@ -2,10 +2,17 @@
 
 #include <firebird/Interface.h>
 
+#include "store/fb_kit.h"
+
 namespace {
 
 std::string Named(const std::string& location) {
     return "settings database \"" + location + "\"";
+}
+
+std::string Failed(const std::string& location, bool creating) {
+    return std::string(creating ? "Cannot create the " : "Cannot connect to the ") +
+           Named(location);
 }
 
 std::string Kind(long code, bool creating) {
@@ -28,15 +35,27 @@ std::string Kind(long code, bool creating) {
 
 EDatabaseError ConnectFailed(const std::string& location, const EDatabaseError& cause,
                              bool creating) {
-    return EDatabaseError(std::string(creating ? "Cannot create the " : "Cannot connect to the ") +
-                              Named(location) + Kind(cause.ErrorCode(), creating) + ".\n" +
-                              cause.what(),
+    return EDatabaseError(
+        Failed(location, creating) + Kind(cause.ErrorCode(), creating) + ".\n" + cause.what(),
+        cause.ErrorCode());
+}
+
+bool NothingAnsweredLocally(long errorCode) {
+    return errorCode == isc_network_error || errorCode == isc_unavailable;
+}
+
+EDatabaseError EngineMissing(const std::string& location, const EDatabaseError& cause,
+                             const std::string& pluginsFolder, bool creating) {
+    return EDatabaseError(Failed(location, creating) +
+                              ": the Firebird client has no embedded engine (it cannot load " +
+                              kFbKit.EnginePlugin + " from \"" + pluginsFolder +
+                              "\") and no Firebird server answers on this machine; " +
+                              kFbKit.EngineHint + ".\n" + cause.what(),
                           cause.ErrorCode());
 }
 
 EDatabaseError ServerNotReached(const std::string& location, const std::string& reason) {
-    return EDatabaseError("Cannot connect to the " + Named(location) + ": " + reason + ".",
-                          isc_network_error);
+    return EDatabaseError(Failed(location, false) + ": " + reason + ".", isc_network_error);
 }
 
 bool IsConnectionLost(long errorCode) {

@@ -11,6 +11,14 @@
 // that exists already), a server that does not answer, or whatever else the library said.
 EDatabaseError ConnectFailed(const std::string& location, const EDatabaseError& cause,
                              bool creating = false);
+// Whether a failed attach to a local location found nothing at all to open it: neither the
+// embedded engine nor a server on this machine (the client's hand-over to "localhost" failed,
+// or no provider took the attach).
+bool NothingAnsweredLocally(long errorCode);
+// That attach, when the client could not load its embedded engine (fb_engine.h): names the
+// engine, the client's plugins folder it was looked for in and what to install (fb_kit.h).
+EDatabaseError EngineMissing(const std::string& location, const EDatabaseError& cause,
+                             const std::string& pluginsFolder, bool creating = false);
 // A server found unreachable before the attach (see server_probe.h).
 EDatabaseError ServerNotReached(const std::string& location, const std::string& reason);
 

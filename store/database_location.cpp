@@ -1,6 +1,16 @@
 #include "store/database_location.h"
 
-TDatabaseLocation ParseDatabaseLocation(std::string_view text) {
+namespace {
+
+bool StartsWithDrive(std::string_view text) {
+    if (text.size() < 2 || text[1] != ':') return false;
+    const char drive = text[0];
+    return (drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z');
+}
+
+}  // namespace
+
+TDatabaseLocation ParseDatabaseLocation(std::string_view text, TPathStyle style) {
     TDatabaseLocation location;
     location.Path = text;
     std::string_view host = text;
@@ -11,6 +21,7 @@ TDatabaseLocation ParseDatabaseLocation(std::string_view text) {
         colon = text.find(':', close);
     } else {
         if (text.starts_with('/')) return location;  // an absolute path, colons and all
+        if (style == TPathStyle::kWindows && StartsWithDrive(text)) return location;
         colon = text.find(':');
     }
     if (colon == std::string_view::npos || colon == 0 || colon + 1 == text.size()) return location;

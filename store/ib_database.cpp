@@ -7,6 +7,7 @@
 
 #include "store/connection_errors.h"
 #include "store/database_location.h"
+#include "store/fb_engine.h"
 #include "store/ib_query.h"
 #include "store/ib_transaction.h"
 #include "store/server_probe.h"
@@ -37,7 +38,10 @@ Firebird::IAttachment* OpenAttachment(const std::string& path, TConnectPurpose p
                        : dispatcher->attachDatabase(st, path.c_str(), length, dpb.data());
         });
     } catch (const EDatabaseError& e) {
-        throw ConnectFailed(path, e, purpose == TConnectPurpose::Create);
+        const bool creating = purpose == TConnectPurpose::Create;
+        if (!location.Remote() && NothingAnsweredLocally(e.ErrorCode()) && !EngineLoadable())
+            throw EngineMissing(path, e, ClientPluginsFolder(), creating);
+        throw ConnectFailed(path, e, creating);
     }
 }
 
