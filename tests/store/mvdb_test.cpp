@@ -99,6 +99,43 @@ TEST(Mvdb, JournalPrintsTheDaysRowsOrWritesThemAsCsv) {
         EXPECT_EQ(Mvdb(bad).status, 2) << bad.back();
 }
 
+TEST(Mvdb, ImportsACutListAndListsTheOrders) {
+    TempFolder folder;
+    const std::string path = folder.File("MV.GDB");
+    ASSERT_EQ(Mvdb({"create", path, "--password", "x"}).status, 0);
+    const std::string list = folder.File("cut.csv");
+    std::ofstream(list) << "Позиция;Профиль;Количество;Длина\n1;Импост Veka 70 мм;3;1180,5\n"
+                           "2;Импост KBE 70 мм;1;\n";
+    const MvdbRun imported = Mvdb({"order", "import", path, list, "--name", "B-9"});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.out, "2 items imported from " + list + " into B-9\n");
+
+    const MvdbRun again = Mvdb({"order", "import", path, list, "--name", "B-9"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_THAT(again.err, HasSubstr("Заказ «B-9» уже есть"));
+    EXPECT_THAT(again.err, HasSubstr("--replace"));
+    EXPECT_EQ(Mvdb({"order", "import", path, list, "--name", "B-9", "--replace"}).status, 0);
+
+    std::ofstream(folder.File("bad.csv")) << "order;piece;profile;quantity\nC;1;X;1\n";
+    const MvdbRun bad = Mvdb({"order", "import", path, folder.File("bad.csv")});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_THAT(bad.err, HasSubstr("Строка 2, столбец «Профиль»: профиля «X» нет"));
+
+    const MvdbRun listed = Mvdb({"orders", path});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out,
+              "order\tstate\tposition\tpiece\tprofile\tdone\ttotal\n"
+              "B-9\topen\t1\tB-9-1\tИмпост Veka 70 мм\t0\t3\n"
+              "B-9\topen\t2\tB-9-2\tИмпост KBE 70 мм\t0\t1\n");
+    const MvdbRun csv = Mvdb({"orders", path, "--csv", folder.File("orders.csv")});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out, "2 items written to " + folder.File("orders.csv") + "\n");
+    for (const std::vector<std::string>& usage :
+         {std::vector<std::string>{"order", "import", path}, {"orders"},
+          {"order", "import", path, list, "--name"}})
+        EXPECT_EQ(Mvdb(usage).status, 2) << usage.back();
+}
+
 TEST(Mvdb, CreatesDatabaseAndPrintsGeneratedPasswordOnce) {
     TempFolder folder;
     const std::string path = folder.File("MV.GDB");
