@@ -12,8 +12,12 @@
 #include "store/ib_database.h"
 #include "store/ib_query.h"
 #include "store/ib_transaction.h"
+#include "store/journal_writer.h"
+#include "store/order_watch.h"
+#include "store/orders.h"
 #include "store/statements.h"
 #include "support/scoped_env.h"
+#include "text/cp1251.h"
 #include "support/server_station_fixture.h"
 
 namespace {
@@ -177,6 +181,57 @@ TEST_F(SharedServerTest, ServerGoneTheStationKeepsWorkingTheLineAndTheNextSettin
     window->N1->trigger();
     EXPECT_TRUE(Errors().empty()) << ErrorTexts()[0].toStdString();
     EXPECT_TRUE(ListShows(QStringLiteral("После сбоя")));
+}
+
+// Two stations working one order on the server count each piece once: the count changes in the
+// database in one statement, never read, changed and written back; and each station's watch
+// sees the other's counts within a few seconds.
+TEST_F(SharedServerTest, TwoStationsCountOneOrderOnceEach) {
+    TIBDatabase db;
+    db.SetDatabaseName(DatabaseLocation());
+    db.Connect();
+    TIBTransaction tr(db);
+    TIBQuery q(db, tr);
+    ImportCutList(tr, q,
+                  ReadCutList(Utf8ToCp1251("order;piece;profile;quantity\n"
+                                           "S-1;P1;Импост Veka 70 мм;100\n")),
+                  false);
+    const std::int64_t item = ReadOrders(q, true).at(0).id;
+    tr.Commit();
+
+    std::mutex mu;
+    std::vector<std::int32_t> seen;
+    TOrderWatch watch(
+        DatabaseLocation(),
+        [&](TOrderBoard board) {
+            std::lock_guard lock(mu);
+            if (!board.items.empty()) seen.push_back(board.items[0].done);
+        },
+        nullptr);
+    {
+        TJournalWriter first(DatabaseLocation(), nullptr);
+        TJournalWriter second(DatabaseLocation(), nullptr);
+        for (int i = 0; i < 25; ++i) {
+            for (TJournalWriter* station : {&first, &second}) {
+                TJournalRow scan;
+                scan.Station = station == &first ? "ST-1" : "ST-2";
+                scan.Kind = TJournalKind::kScan;
+                scan.CountItem = item;
+                station->Add(scan);
+            }
+        }
+        ASSERT_TRUE(first.WaitWritten(30000));
+        ASSERT_TRUE(second.WaitWritten(30000));
+    }
+    EXPECT_EQ(ReadOrders(q, true).at(0).done, 50);
+    tr.Commit();
+    watch.Refresh();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::lock_guard lock(mu);
+            return !seen.empty() && seen.back() == 50;
+        },
+        5000));
 }
 
 }  // namespace
