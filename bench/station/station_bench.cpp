@@ -2,6 +2,8 @@
 //  - profile choice to the first byte of "setPos" on the line, and status report written on
 //    the line to the new position text, both against a controller stand-in on a
 //    pseudo-terminal that this program owns and time-stamps;
+//  - a scanned profile code to the first byte of "setPos", beside a click measured the same
+//    way, and the import of a cut list of 10,000 pieces;
 //  - start-up time beyond the protocol's own pauses, CPU while polling and peak resident
 //    memory, against ctlsim.
 // Options: --choices N (200), --reports N (200), --starts N (5), --poll-seconds N (10).
@@ -21,6 +23,14 @@
 #include "bench_station.h"
 #include "figures.h"
 #include "pty_controller.h"
+#include "store/ib_database.h"
+#include "store/ib_query.h"
+#include "store/ib_transaction.h"
+#include "store/orders.h"
+#include "store/settings_schema.h"
+#include "store/table_access.h"
+#include "support/temp_folder.h"
+#include "text/cp1251.h"
 
 namespace {
 
@@ -195,9 +205,77 @@ std::vector<double> ReportsToPositionText(BenchStation& s, PtyController& line, 
     return ms;
 }
 
+// The same choice made by scanning the profile's code, alternating with clicks so both meet
+// the same line and the same machine state: the scan's path beyond a click is its lookup.
+struct ScanSamples {
+    std::vector<double> scans, clicks;
+};
+
+ScanSamples ScansAgainstClicks(BenchStation& s, PtyController& line, int count) {
+    ScanSamples out;
+    for (int i = 0; i < 2 * count; ++i) {
+        s.Serve(60);
+        AfterNextPoll(s, line, kCommandGapMs + 10);
+        const int row = (i / 2) % s.ProfileCount();
+        const std::size_t before = line.PositioningArrivals().size();
+        const auto chosen = Clock::now();
+        if (i % 2)
+            s.Station().Scan(QStringLiteral("CODE-%1").arg(row));
+        else
+            s.ChooseProfile(row);
+        if (!s.WaitUntil([&] { return line.PositioningArrivals().size() > before; }, 5000))
+            throw std::runtime_error("no \"setPos\" reached the line");
+        (i % 2 ? out.scans : out.clicks)
+            .push_back(MsBetween(chosen, line.PositioningArrivals()[before]));
+    }
+    return out;
+}
+
+// Each profile gets the code CODE-<its line>; the station's watch reads them.
+void GiveProfilesCodes(BenchStation& s) {
+    TIBQuery query(s.Station().IBDatabase1, s.Station().IBTransaction1);
+    std::vector<std::string> names;
+    ReadTable(query, "select g.name from goods g",
+              [&](TIBQuery& q) { names.push_back(q.Fields(0).AsString()); });
+    for (std::size_t i = 0; i < names.size(); ++i)
+        SetProfileCodes(s.Station().IBTransaction1, query, names[i],
+                        {"CODE-" + std::to_string(i)});
+    s.Station().RefreshOrders();
+    s.Serve(500);
+}
+
+// A cut list of `pieces` items read and imported into a fresh database; the ms of each step.
+std::pair<double, double> MeasureImport(int pieces) {
+    TempFolder folder;
+    const std::string path = folder.File("MV.GDB");
+    TNewDatabaseOptions options;
+    options.Password = "x";
+    CreateSettingsDatabase(path, options);
+    const char* profiles[] = {"Импост WDS 58 мм", "Импост Rehau 60 мм", "Импост KBE 70 мм",
+                              "Импост Veka 70 мм", "Импост Salamander 76"};
+    std::string list = "Заказ;Позиция;Деталь;Профиль;Количество;Длина\n";
+    for (int i = 0; i < pieces; ++i)
+        list += "BIG-1;" + std::to_string(i + 1) + ";BIG-1-" + std::to_string(i + 1) + ";" +
+                profiles[i % 5] + ";" + std::to_string(1 + i % 4) + ";1180,5\n";
+    TIBDatabase database;
+    database.SetDatabaseName(path);
+    database.Connect();
+    TIBTransaction transaction(database);
+    TIBQuery query(database, transaction);
+    const auto start = Clock::now();
+    const std::vector<TCutListItem> items = ReadCutList(list);
+    const auto read = Clock::now();
+    ImportCutList(transaction, query, items, false);
+    const auto stored = Clock::now();
+    if (ReadOrders(query, true).size() != static_cast<std::size_t>(pieces))
+        throw std::runtime_error("the import lost pieces");
+    return {MsBetween(start, read), MsBetween(read, stored)};
+}
+
 struct LineLatencies {
     std::vector<ChoiceSample> clear, anyPhase, clearWithoutJournal;
     std::vector<double> reports;
+    ScanSamples scans;
 };
 
 // The same choices on a station that keeps no journal: what a journal row adds to the line.
@@ -224,6 +302,9 @@ LineLatencies MeasureLatencies(const Options& o) {
     out.anyPhase = ChoicesAnyPhase(station, line, o.choices);
     RequireQuiet(station, "profile choices");
     out.reports = ReportsToPositionText(station, line, o.reports);
+    GiveProfilesCodes(station);
+    out.scans = ScansAgainstClicks(station, line, o.choices);
+    RequireQuiet(station, "scans");
     out.clearWithoutJournal = ChoicesWithoutJournal(o);
     return out;
 }
@@ -243,14 +324,18 @@ void AddPercentiles(std::vector<FigureRow>& rows, const std::string& what,
 }
 
 std::vector<FigureRow> Table(const RunCosts& run, const std::vector<double>& warm,
-                             const LineLatencies& lat) {
+                             const LineLatencies& lat, std::pair<double, double> import) {
     std::vector<FigureRow> rows;
     AddPercentiles(rows, "choice -> setPos, clear of the poll", Latencies(lat.clear, false), 5);
     AddPercentiles(rows, "  the same, station keeping no journal",
                    Latencies(lat.clearWithoutJournal, false), 5);
     AddPercentiles(rows, "choice -> setPos, any phase", Latencies(lat.anyPhase, false), 5);
     AddPercentiles(rows, "  the same less the 50 ms gap owed", Latencies(lat.anyPhase, true), 5);
+    AddPercentiles(rows, "scanned code -> setPos, clear of the poll", lat.scans.scans, 5);
+    AddPercentiles(rows, "  click -> setPos, the same moments", lat.scans.clicks, 5);
     AddPercentiles(rows, "report -> Curr_poz text", lat.reports, 5);
+    rows.push_back(Row("cut list of 10,000 pieces, read", import.first, "ms", 0));
+    rows.push_back(Row("cut list of 10,000 pieces, imported", import.second, "ms", 0));
     rows.push_back(
         Row("start-up beyond pauses, first (cold)", run.coldStartMs - kStartupPausesMs, "ms", 200));
     if (!warm.empty()) {
@@ -281,7 +366,9 @@ int main(int argc, char** argv) {
         std::printf("%d choices twice and %d reports on a pseudo-terminal...\n", o.choices,
                     o.reports);
         const LineLatencies lat = MeasureLatencies(o);
-        PrintTable(Table(run, warm, lat));
+        std::printf("a cut list of 10,000 pieces...\n");
+        const std::pair<double, double> import = MeasureImport(10000);
+        PrintTable(Table(run, warm, lat, import));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "station_bench: %s\n", e.what());
         return 1;
