@@ -74,6 +74,15 @@ QString TLinkStatus::HomedLine(std::int32_t homeOk, std::uint32_t now) const {
     return head + (homeOk != 0 ? QStringLiteral("выполнено") : QStringLiteral("не выполнено"));
 }
 
+TAttention TLinkStatus::LinkAttention(std::uint32_t now) const {
+    if (state_ != State::kOpen) return TAttention::kRed;
+    return Known(now) ? TAttention::kNone : TAttention::kAmber;
+}
+
+TAttention TLinkStatus::HomedAttention(std::int32_t homeOk, std::uint32_t now) const {
+    return Known(now) && homeOk != 0 ? TAttention::kNone : TAttention::kAmber;
+}
+
 QString TLinkStatus::NotLiveReason(std::uint32_t now) const {
     if (state_ != State::kOpen) return LinkState(now);
     if (!reportSinceOpen_) return QStringLiteral("ответа ещё не было");

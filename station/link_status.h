@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "station/attention.h"
+
 class TLinkStatus {
   public:
     static constexpr std::uint32_t kStaleAfterMs = 1000;
@@ -41,6 +43,10 @@ class TLinkStatus {
     QString NotLiveReason(std::uint32_t now) const;
     // The window's line about homing; a stale link never looks homed.
     QString HomedLine(std::int32_t homeOk, std::uint32_t now) const;
+    // How much each line asks for attention: a port lost or not open is red, a link not known
+    // to be live amber; a machine not homed, or not known to be, amber.
+    TAttention LinkAttention(std::uint32_t now) const;
+    TAttention HomedAttention(std::int32_t homeOk, std::uint32_t now) const;
 
   private:
     enum class State { kNotOpen, kOpen, kLost };

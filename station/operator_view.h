@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "station/attention.h"
+
 class TOperatorView {
   public:
     virtual ~TOperatorView() = default;
@@ -25,9 +27,10 @@ class TOperatorView {
     // Selects line `index` (none for -1) without choosing it.
     virtual void SelectProfile(int index) = 0;
 
-    // The line about the link to the controller and the one about homing; a stale position (no
-    // longer live) looks visibly different.
-    virtual void ShowLink(const QString& link, const QString& homed, bool stale) = 0;
+    // The line about the link to the controller and the one about homing, each with the
+    // attention it asks for; a stale position (no longer live) looks visibly different.
+    virtual void ShowLink(const QString& link, TAttention linkAttention, const QString& homed,
+                          TAttention homedAttention, bool stale) = 0;
 
     // The orders to pick from (none hides the order panel: the window then looks as it always
     // has), and the current one.
@@ -41,6 +44,8 @@ class TOperatorView {
     virtual void ShowOrder(const std::vector<OrderRow>& rows, int highlighted,
                            const QString& state) = 0;
 
+    // Full screen for a touch screen, as this station's setting says (or not).
+    virtual void UseFullScreen(bool on) = 0;
     // Shows that a sequence is on the line and operator actions are held off.
     virtual void SetBusy(bool busy) = 0;
     // Shows the settings window (modeless, brought to the front).

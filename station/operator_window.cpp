@@ -3,52 +3,23 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QTableWidget>
-#include <QFontDatabase>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "platform/main_thread.h"
-#include "platform/tick.h"
+#include "station/key_button.h"
 #include "station/profile_list.h"
 #include "station/qt_dialogs.h"
+#include "station/shop_palette.h"
 #include "station/ui_text.h"
-
-namespace {
-
-QFont SizedFont(int points, bool bold = false) {
-    QFont font = QApplication::font();
-    font.setPointSize(points);
-    font.setBold(bold);
-    return font;
-}
-
-QLabel* CaptionPanel(const QString& text) {
-    auto* panel = new QLabel(text);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setAlignment(Qt::AlignCenter);
-    panel->setFont(SizedFont(36, true));
-    panel->setMinimumHeight(72);
-    return panel;
-}
-
-QPushButton* Button(const QString& caption, int points = 16) {
-    auto* button = new QPushButton(caption);
-    button->setFont(SizedFont(points, true));
-    button->setMinimumHeight(56);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
-}  // namespace
 
 TForm1::TForm1(TDialogs* dialogs)
     : ownDialogs_(dialogs ? nullptr : std::make_unique<TQtDialogs>(this)),
@@ -79,37 +50,68 @@ TForm1::~TForm1() {
     SetApplicationExceptionHandler(nullptr);
 }
 
+namespace {
+
+QLabel* CaptionPanel(const QString& text) {
+    auto* panel = new QLabel(text);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setAutoFillBackground(true);
+    panel->setBackgroundRole(QPalette::Base);
+    return panel;
+}
+
+TKeyButton* Button(const QString& caption, TKeyAction action) {
+    auto* button = new TKeyButton(caption, KeyOfAction(action));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+}  // namespace
+
 void TForm1::BuildControls() {
     setObjectName("Form1");
     setWindowTitle(QStringLiteral("Фрезеровка импоста Pelnor"));
     resize(983, 581);
+    setPalette(ShopPalette());
+    setAutoFillBackground(true);
 
     ListBox1 = new TProfileList;
     QFont mono("Courier New");
     mono.setStyleHint(QFont::Monospace);
     mono.setFixedPitch(true);
-    mono.setPointSize(15);
     ListBox1->setFont(mono);
+    Sized(ListBox1, 15, false, 0);
 
     Curr_poz = new QLineEdit(QStringLiteral("0"));
-    Curr_poz->setFont(SizedFont(40, true));
     Curr_poz->setAlignment(Qt::AlignCenter);
-    Curr_poz->setMinimumHeight(80);
+    Sized(Curr_poz, 40, true, 80);
 
     LinkLine = new QLabel;
     HomedLine = new QLabel;
-    for (QLabel* line : {LinkLine, HomedLine}) line->setFont(SizedFont(13, true));
+    for (QLabel* line : {LinkLine, HomedLine}) {
+        line->setAutoFillBackground(true);
+        line->setMargin(2);
+        Sized(line, 13, true, 0);
+    }
 
     Panel2 = CaptionPanel(QStringLiteral("0000"));
     Panel3 = CaptionPanel(QStringLiteral("0000"));
-    SpeedButton1 = Button(QStringLiteral("0.5"));
-    SpeedButton2 = Button(QStringLiteral("1.0"));
-    SpeedButton4 = Button(QStringLiteral("0.5"));
-    SpeedButton3 = Button(QStringLiteral("1.0"));
-    Ok_Size = Button(QStringLiteral("OK"), 22);
-    SpeedButton5 = Button(QStringLiteral("Настройка"), 14);
-    SpeedButton6 = Button(QStringLiteral("\"0\""), 22);
-    SpeedButton7 = Button(QStringLiteral("Выход"), 14);
+    Sized(Panel2, 36, true, 72);
+    Sized(Panel3, 36, true, 72);
+    SpeedButton1 = Button(QStringLiteral("0.5"), TKeyAction::kMinusHalf);
+    SpeedButton2 = Button(QStringLiteral("1.0"), TKeyAction::kMinusOne);
+    SpeedButton4 = Button(QStringLiteral("0.5"), TKeyAction::kPlusHalf);
+    SpeedButton3 = Button(QStringLiteral("1.0"), TKeyAction::kPlusOne);
+    for (QWidget* b : {SpeedButton1, SpeedButton2, SpeedButton4, SpeedButton3}) Sized(b, 16, true, 56);
+    Ok_Size = Button(QStringLiteral("OK"), TKeyAction::kSend);
+    SpeedButton5 = Button(QStringLiteral("Настройка"), TKeyAction::kSettings);
+    SpeedButton6 = Button(QStringLiteral("\"0\""), TKeyAction::kHome);
+    SpeedButton7 = Button(QStringLiteral("Выход"), TKeyAction::kExit);
+    Sized(Ok_Size, 22, true, 56);
+    Sized(SpeedButton5, 14, true, 56);
+    Sized(SpeedButton6, 22, true, 56);
+    Sized(SpeedButton7, 14, true, 56);
     Memo1 = new QPlainTextEdit;
     Memo1->setReadOnly(true);
     Memo1->hide();
@@ -117,14 +119,14 @@ void TForm1::BuildControls() {
     auto* minus = new QLabel(QStringLiteral("-"));
     auto* plus = new QLabel(QStringLiteral("+"));
     for (QLabel* sign : {minus, plus}) {
-        sign->setFont(SizedFont(28, true));
         sign->setAlignment(Qt::AlignCenter);
         sign->setMinimumWidth(40);
+        Sized(sign, 28, true, 0);
     }
     // The two decorative labels.
     auto* Label1 = new QLabel(QStringLiteral("Текущее положение, мм"));
     auto* Label2 = new QLabel(QStringLiteral("Профиль / заданная длина, мм"));
-    for (QLabel* label : {Label1, Label2}) label->setFont(SizedFont(13));
+    for (QLabel* label : {Label1, Label2}) Sized(label, 13, false, 0);
 
     auto* nudges = new QGridLayout;
     nudges->addWidget(minus, 0, 0);
@@ -164,13 +166,14 @@ void TForm1::BuildControls() {
     auto* main = new QHBoxLayout(this);
     main->addLayout(left, 11);
     main->addLayout(right, 10);
+    ApplySizes(1.0, false);
 }
 
 QWidget* TForm1::BuildOrderPanel() {
     OrderPanel = new QWidget;
     OrderPick = new QComboBox;
-    OrderPick->setFont(SizedFont(13, true));
     OrderPick->setFocusPolicy(Qt::NoFocus);
+    Sized(OrderPick, 13, true, 0);
     OrderItems = new QTableWidget(0, 3);
     OrderItems->setHorizontalHeaderLabels(
         {QStringLiteral("Профиль"), QStringLiteral("Деталь"), QStringLiteral("Сделано")});
@@ -179,13 +182,15 @@ QWidget* TForm1::BuildOrderPanel() {
     OrderItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
     OrderItems->setSelectionMode(QAbstractItemView::NoSelection);
     OrderItems->setFocusPolicy(Qt::NoFocus);
-    OrderItems->setFont(SizedFont(12));
+    Sized(OrderItems, 12, false, 0);
     OrderState = new QLabel;
-    OrderState->setFont(SizedFont(13, true));
+    Sized(OrderState, 13, true, 0);
     auto* layout = new QVBoxLayout(OrderPanel);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* head = new QHBoxLayout;
-    head->addWidget(new QLabel(QStringLiteral("Заказ:")));
+    auto* caption = new QLabel(QStringLiteral("Заказ:"));
+    Sized(caption, 13, false, 0);
+    head->addWidget(caption);
     head->addWidget(OrderPick, 1);
     layout->addLayout(head);
     layout->addWidget(OrderItems, 1);
@@ -203,8 +208,19 @@ void TForm1::ConnectHandlers() {
     connect(SpeedButton3, &QPushButton::clicked, this, [this] { station.SpeedButton3Click(); });
     connect(SpeedButton4, &QPushButton::clicked, this, [this] { station.SpeedButton4Click(); });
     connect(SpeedButton5, &QPushButton::clicked, this, [this] { station.SpeedButton5Click(); });
-    connect(SpeedButton6, &QPushButton::clicked, this, [this] { station.SpeedButton6Click(); });
-    connect(SpeedButton7, &QPushButton::clicked, this, [this] { station.SpeedButton7Click(); });
+    // On a touch screen homing and exit ask first: a brushed button must not home or end.
+    connect(SpeedButton6, &QPushButton::clicked, this, [this] {
+        if (touch_)
+            station.HomeAsked();
+        else
+            station.SpeedButton6Click();
+    });
+    connect(SpeedButton7, &QPushButton::clicked, this, [this] {
+        if (touch_)
+            station.ExitAsked();
+        else
+            station.SpeedButton7Click();
+    });
     connect(OrderPick, &QComboBox::activated, this, [this](int index) { station.ChooseOrder(index); });
 }
 
@@ -230,7 +246,9 @@ void TForm1::ClearProfileList() {
 }
 
 void TForm1::AddProfileLine(const std::string& line) {
-    ListBox1->addItem(FromCp1251(line));
+    auto* item = new QListWidgetItem(FromCp1251(line));
+    if (rowHeight_ > 0) item->setSizeHint(QSize(0, rowHeight_));
+    ListBox1->addItem(item);
 }
 int TForm1::SelectedProfile() const {
     return ListBox1->SelectedRow();
@@ -243,18 +261,30 @@ void TForm1::SelectProfile(int index) {
         ListBox1->setCurrentRow(index);
 }
 
-void TForm1::ShowLink(const QString& link, const QString& homed, bool stale) {
+void TForm1::ShowLink(const QString& link, TAttention linkAttention, const QString& homed,
+                      TAttention homedAttention, bool stale) {
     if (LinkLine->text() != link) LinkLine->setText(link);
     if (HomedLine->text() != homed) HomedLine->setText(homed);
+    Colour(LinkLine, linkAttention, false);
     // A position that is no longer live is greyed, and so is the homing line.
-    const QColor text = stale ? QColor(Qt::gray) : palette().color(QPalette::Text);
-    for (QWidget* w : std::initializer_list<QWidget*>{Curr_poz, HomedLine}) {
-        if (w->palette().color(QPalette::Text) == text) continue;
-        QPalette p = w->palette();
-        p.setColor(QPalette::Text, text);
-        p.setColor(QPalette::WindowText, text);
-        w->setPalette(p);
-    }
+    Colour(HomedLine, homedAttention, stale);
+    Colour(Curr_poz, TAttention::kNone, stale);
+}
+
+void TForm1::Colour(QWidget* line, TAttention attention, bool stale) {
+    const TShopColors& c = ShopColors();
+    const QColor text = attention != TAttention::kNone ? AttentionText(attention)
+                        : stale                        ? c.stale
+                                                       : c.text;
+    const QColor back = attention != TAttention::kNone ? AttentionBackground(attention)
+                        : line == Curr_poz             ? c.panel
+                                                       : c.window;
+    QPalette p = line->palette();
+    if (p.color(QPalette::Text) == text && p.color(QPalette::Window) == back) return;
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Window, back);
+    line->setPalette(p);
 }
 
 void TForm1::ShowOrders(const std::vector<QString>& names, int current) {
@@ -280,66 +310,19 @@ void TForm1::ShowOrder(const std::vector<OrderRow>& rows, int highlighted, const
         for (int c = 0; c < 3; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             // Finished items greyed; the last scanned one marked.
-            if (finished) item->setForeground(QColor(Qt::gray));
+            if (finished) item->setForeground(ShopColors().stale);
             if (r == highlighted) {
                 QFont bold = item->font();
                 bold.setBold(true);
                 item->setFont(bold);
-                item->setBackground(palette().color(QPalette::Highlight).lighter(170));
+                item->setBackground(ShopColors().highlight);
+                item->setForeground(ShopColors().onHighlight);
             }
             OrderItems->setItem(r, c, item);
         }
     }
     if (highlighted >= 0) OrderItems->scrollToItem(OrderItems->item(highlighted, 0));
     OrderState->setText(state);
-}
-
-QWidget* TForm1::KeyTarget() {
-    QWidget* focus = QApplication::focusWidget();
-    return focus && focus->window() == this ? focus : this;
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    // Each key of this window once, where it is first delivered: the control with the focus.
-    if (event->type() != QEvent::KeyPress || replaying_ || QApplication::activeModalWidget() ||
-        watched != KeyTarget() || KeyTarget()->window() != this)
-        return QWidget::eventFilter(watched, event);
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const auto now = static_cast<std::uint32_t>(key->timestamp());
-    const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    TScanDetector::Step step;
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab)
-        step = scans_.End(now);
-    else if (plain && !key->isAutoRepeat() && key->text().size() == 1 && key->text()[0].isPrint())
-        step = scans_.Character(key->text()[0], now);
-    else
-        step = scans_.Other();
-    Follow(step, key);
-    return !step.pass;
-}
-
-void TForm1::Follow(const TScanDetector::Step& step, const QKeyEvent* key) {
-    ReleaseHeld(step.release);
-    if (step.hold && key) {
-        heldKeys_.push_back({key->key(), key->modifiers(), key->text()});
-        burstEnd_.start();
-    }
-    if (!step.scan) return;
-    heldKeys_.clear();  // the scan's own keys: they act on nothing
-    burstEnd_.stop();
-    station.Scan(*step.scan);
-}
-
-void TForm1::ReleaseHeld(std::size_t count) {
-    // A person's keys, handed on as they were typed.
-    for (; count > 0 && !heldKeys_.empty(); --count) {
-        const HeldKey held = heldKeys_.front();
-        heldKeys_.pop_front();
-        QKeyEvent press(QEvent::KeyPress, held.key, held.modifiers, held.text);
-        replaying_ = true;
-        QApplication::sendEvent(KeyTarget(), &press);
-        replaying_ = false;
-    }
 }
 
 void TForm1::SetBusy(bool busy) {

@@ -1,12 +1,19 @@
 #pragma once
 // TForm1, the operator window: the controls and their wiring. The logic lives in TStation.
+//
+// Built in three files: this class's controls and the view (operator_window.cpp), its keys and a
+// scanner's bursts (operator_keys.cpp), and its sizes for a desk or a touch screen
+// (operator_sizes.cpp).
 
 #include <QTimer>
 #include <QWidget>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "station/error_reporter.h"
+#include "station/key_actions.h"
+#include "station/key_button.h"
 #include "station/operator_view.h"
 #include "station/profile_list.h"
 #include "station/scan_detector.h"
@@ -32,6 +39,11 @@ class TForm1 : public QWidget, public TOperatorView {
     void FormCreate() { station.FormCreate(); }
     // The window "Настройка" shows after the password check.
     void SetSettingsWindow(QWidget* window) { settingsWindow_ = window; }
+    // Full screen whatever the station's setting says (talvo --fullscreen).
+    void ForceFullScreen() { forcedFullScreen_ = true; }
+    bool FullScreenChosen() const { return forcedFullScreen_ || fullScreenSetting_; }
+    // Shows the window, full screen when chosen.
+    void ShowAsChosen();
 
     // TOperatorView
     void SetPanel2Caption(const std::string& text) override;
@@ -43,10 +55,12 @@ class TForm1 : public QWidget, public TOperatorView {
     void AddProfileLine(const std::string& line) override;
     int SelectedProfile() const override;
     void SelectProfile(int index) override;
-    void ShowLink(const QString& link, const QString& homed, bool stale) override;
+    void ShowLink(const QString& link, TAttention linkAttention, const QString& homed,
+                  TAttention homedAttention, bool stale) override;
     void ShowOrders(const std::vector<QString>& names, int current) override;
     void ShowOrder(const std::vector<OrderRow>& rows, int highlighted,
                    const QString& state) override;
+    void UseFullScreen(bool on) override;
     void SetBusy(bool busy) override;
     void ShowSettings() override;
     void CloseWindow() override;
@@ -63,14 +77,14 @@ class TForm1 : public QWidget, public TOperatorView {
     QLabel* HomedLine;  // homed or not, as far as the link tells
     QLabel* Panel2;
     QLabel* Panel3;
-    QPushButton* SpeedButton1;  // -0.5
-    QPushButton* SpeedButton2;  // -1.0
-    QPushButton* SpeedButton3;  // +1.0
-    QPushButton* SpeedButton4;  // +0.5
-    QPushButton* SpeedButton5;  // settings
-    QPushButton* SpeedButton6;  // homing
-    QPushButton* SpeedButton7;  // exit
-    QPushButton* Ok_Size;
+    TKeyButton* SpeedButton1;  // -0.5
+    TKeyButton* SpeedButton2;  // -1.0
+    TKeyButton* SpeedButton3;  // +1.0
+    TKeyButton* SpeedButton4;  // +0.5
+    TKeyButton* SpeedButton5;  // settings
+    TKeyButton* SpeedButton6;  // homing
+    TKeyButton* SpeedButton7;  // exit
+    TKeyButton* Ok_Size;
     QPlainTextEdit* Memo1;
     // The current order, shown below the profile list while there are open orders.
     QWidget* OrderPanel;
@@ -81,18 +95,25 @@ class TForm1 : public QWidget, public TOperatorView {
   protected:
     void closeEvent(QCloseEvent* event) override;
     // Keys of the whole window pass here first: a scanner's burst becomes a scan and never
-    // reaches the control with the focus.
+    // reaches the control with the focus, and the window's keys act wherever the focus is.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void BuildControls();
     QWidget* BuildOrderPanel();
     void ConnectHandlers();
-    // Does what the scan detector says with the key just seen (when `key` is given).
+    // The window's keys.
     void Follow(const TScanDetector::Step& step, const QKeyEvent* key);
     void ReleaseHeld(std::size_t count);
+    // Does what the key is for; false when it is not one of the window's.
+    bool Act(int key, Qt::KeyboardModifiers modifiers, const QString& text);
     // Where a key of this window goes first: the control with the focus, or the window.
     QWidget* KeyTarget();
+    // Sizes: the control's font and least height at the window's scale, for a desk or a touch
+    // screen.
+    void Sized(QWidget* widget, int points, bool bold, int minHeight);
+    void ApplySizes(double scale, bool touch);
+    void Colour(QWidget* line, TAttention attention, bool stale);
 
     std::unique_ptr<TQtDialogs> ownDialogs_;
     TDialogs* dialogs_;
@@ -104,9 +125,20 @@ class TForm1 : public QWidget, public TOperatorView {
         Qt::KeyboardModifiers modifiers;
         QString text;
     };
-    std::deque<HeldKey> heldKeys_;    // a burst's keys, until it is known whose they are
-    QTimer burstEnd_;                 // looks again once a burst may have ended
-    bool replaying_ = false;          // a held key is being handed on
+    std::deque<HeldKey> heldKeys_;  // a burst's keys, until it is known whose they are
+    QTimer burstEnd_;               // hands them on once the burst has ended
+    bool replaying_ = false;        // a held key is being handed on
+    struct SizedControl {
+        QWidget* widget;
+        int points;
+        bool bold;
+        int minHeight;
+    };
+    std::vector<SizedControl> sized_;
+    int rowHeight_ = 0;  // of the profile list's lines; 0 for the font's own
+    bool touch_ = false;
+    bool forcedFullScreen_ = false;
+    bool fullScreenSetting_ = false;
 
   public:
     TStation station;  // last: it works on the controls above

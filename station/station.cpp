@@ -355,6 +355,7 @@ void TStation::ListBox1Click() {
 
 void TStation::ChooseProfileLine(int index, std::optional<TJournalRow> scan) {
     if (index < 0 || index >= static_cast<int>(profileLengths_.size())) return;
+    entry_.reset();
     // The length comes from the profile itself, rounded as its line shows it.
     long double mm = profileLengths_[static_cast<size_t>(index)];
     std::string text = FormatGeneral(mm);
@@ -364,10 +365,61 @@ void TStation::ChooseProfileLine(int index, std::optional<TJournalRow> scan) {
 }
 
 void TStation::Ok_SizeClick() {
+    entry_.reset();
     OperatorAction([this] { SendLength(ParseFloat(Trim(view_.Panel3Caption())), -1, {}); });
 }
 
+void TStation::TypeKey(QChar c) {
+    OperatorAction([this, c] {
+        if (!entry_) {
+            entryBefore_ = view_.Panel3Caption();
+            entry_ = QString();
+        }
+        const bool separator = c == ',' || c == '.';
+        if (separator && entry_->contains(QChar(kDecimalSeparator))) return;
+        if (entry_->size() >= 12) return;
+        if (separator && entry_->isEmpty()) *entry_ = QStringLiteral("0");
+        *entry_ += separator ? QChar(kDecimalSeparator) : c;
+        view_.SetPanel3Caption(ToCp1251(*entry_));
+    });
+}
+
+void TStation::EraseKey() {
+    OperatorAction([this] {
+        if (!entry_ || entry_->isEmpty()) return;
+        entry_->chop(1);
+        view_.SetPanel3Caption(ToCp1251(*entry_));
+    });
+}
+
+void TStation::CancelEntry() {
+    OperatorAction([this] {
+        if (!entry_) return;
+        entry_.reset();
+        view_.SetPanel3Caption(entryBefore_);
+    });
+}
+
+void TStation::SendKey() {
+    Ok_SizeClick();
+}
+
+void TStation::HomeAsked() {
+    OperatorAction([this] {
+        if (dialogs_.Confirm(kProgramTitle, QStringLiteral("Выполнить обнуление?")))
+            SpeedButton6Click();
+    });
+}
+
+void TStation::ExitAsked() {
+    OperatorAction([this] {
+        if (dialogs_.Confirm(kProgramTitle, QStringLiteral("Закрыть программу?")))
+            SpeedButton7Click();
+    });
+}
+
 void TStation::Nudge(long double step) {
+    entry_.reset();
     OperatorAction([this, step] {
         long double value = ParseFloat(Trim(view_.Panel3Caption()));
         view_.SetPanel3Caption(FormatGeneral(value + step));

@@ -68,6 +68,17 @@ class TStation {
     void SpeedButton5Click();
     void SpeedButton6Click();
     void SpeedButton7Click();
+    // Keys of the window (key_actions.h). A length typed into Panel3 is shown as typed (the
+    // decimal separator as a comma); Backspace takes its last character, Esc gives Panel3 back
+    // what it showed before, Enter sends it as OK does. Typing ends with any other action.
+    void TypeKey(QChar c);
+    void EraseKey();
+    void CancelEntry();
+    void SendKey();
+    // Homing and exit by a key (or a touch) ask first, so no stray key moves or ends anything.
+    void HomeAsked();
+    void ExitAsked();
+
     // A code a scanner typed: a piece of an open order, a profile code or a profile name,
     // chosen as a click on its profile's line would choose it.
     void Scan(const QString& code);
@@ -214,6 +225,9 @@ class TStation {
     // The list line whose positioning went out last (-1: none, or one sent with OK): where the
     // highlight returns when a choice is dropped.
     int positionedLine_ = -1;
+    // A length being typed (UTF-8 text as shown), and Panel3 before the typing began.
+    std::optional<QString> entry_;
+    std::string entryBefore_;
     // The position last reported on the present connection.
     std::optional<long double> positionMm_;
     // The ID of the first controller that reported since start-up (or the one the operator

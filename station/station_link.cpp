@@ -159,6 +159,7 @@ bool TStation::LinkLive() const {
 
 void TStation::ShowLink() {
     const std::uint32_t now = TickCount();
-    view_.ShowLink(link_.LinkLine(now), link_.HomedLine(stationState.HomeOk, now),
-                   !link_.Known(now));
+    view_.ShowLink(link_.LinkLine(now), link_.LinkAttention(now),
+                   link_.HomedLine(stationState.HomeOk, now),
+                   link_.HomedAttention(stationState.HomeOk, now), !link_.Known(now));
 }
