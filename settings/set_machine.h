@@ -13,6 +13,7 @@
 class QAction;
 class QDateEdit;
 class QFrame;
+class QLabel;
 class QMenu;
 class QPushButton;
 class QTabWidget;
@@ -32,8 +33,9 @@ class TSet_Machine : public QWidget, public TSettingsView, public TJournalView {
     void AllowProfileColumnResize() override;
 
     // TJournalView
-    TTextGrid& JournalGrid() override;
+    void ShowRows(TJournalRows rows) override;
     TTextGrid& CountGrid() override;
+    void ShowReading(bool reading) override;
     std::pair<std::string, std::string> Range() const override;
     void SetRange(const std::string& first, const std::string& last) override;
 
@@ -53,7 +55,8 @@ class TSet_Machine : public QWidget, public TSettingsView, public TJournalView {
     QDateEdit* JournalTo;
     QPushButton* JournalShow;
     QPushButton* JournalExport;
-    TStringGrid* JournalRows;
+    QLabel* JournalReading;  // shown while a read is under way
+    TJournalTable* JournalRows;
     TStringGrid* JournalCounts;
 
     TMachineSettings settings;  // holds IBSQL; works on the controls above

@@ -40,6 +40,7 @@ void CreateTables(TIBTransaction& transaction, TIBQuery& query) {
     ChangeData(transaction, query, kCreateVariables, {});
     ChangeData(transaction, query, kCreateGoods, {});
     CreateJournalTable(transaction, query);
+    CreateJournalIndex(transaction, query);
 }
 
 void FillTables(TIBTransaction& transaction, TIBQuery& query, const TNewDatabaseOptions& options) {
