@@ -13,14 +13,18 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
-#include "settings/journal_table.h"
+#include "store/journal.h"
 #include "store/journal_reader.h"
 
 class TDialogs;
 class TErrorReporter;
 class TStation;
 class TTextGrid;
+
+// Rows read, shared by the page (for the CSV) and the view, never copied.
+using TJournalRows = std::shared_ptr<const std::vector<TJournalRow>>;
 
 class TJournalView {
   public:

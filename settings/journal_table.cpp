@@ -2,8 +2,6 @@
 
 #include <QHeaderView>
 
-#include "settings/journal_page.h"
-
 void TJournalModel::SetRows(TJournalRows rows) {
     beginResetModel();
     rows_ = std::move(rows);

@@ -9,13 +9,10 @@
 #include <QTableView>
 #include <array>
 #include <initializer_list>
-#include <memory>
 #include <string>
-#include <vector>
 
+#include "settings/journal_page.h"
 #include "store/journal.h"
-
-using TJournalRows = std::shared_ptr<const std::vector<TJournalRow>>;
 
 class TJournalModel : public QAbstractTableModel {
     Q_OBJECT

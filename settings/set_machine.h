@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "settings/journal_page.h"
+#include "settings/journal_table.h"
 #include "settings/machine_settings.h"
 #include "settings/settings_view.h"
 

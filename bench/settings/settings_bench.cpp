@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "controller/pause.h"
 #include "settings/set_machine.h"
 #include "settings/string_grid.h"
 #include "station/dialogs.h"
@@ -157,12 +158,15 @@ int main(int argc, char** argv) {
     return 0;
 }
 
-// A day of journal rows shown on the window's journal page: read, filled into the grid, counted
-// per profile.
+// A day of journal rows shown on the window's journal page: read on the page's own thread,
+// counted per profile there, handed to the grid.
 void BM_JournalDay(benchmark::State& state) {
     Bench bench(5);
     bench.AddJournalRows(static_cast<int>(state.range(0)));
-    for (auto _ : state) bench.window->journal.Open();
+    for (auto _ : state) {
+        bench.window->journal.Open();
+        while (bench.window->journal.Reading()) Pause(1);
+    }
     if (bench.window->JournalRows->RowCount() != state.range(0) + 1)
         state.SkipWithError("the day's rows were not all shown");
     state.SetItemsProcessed(state.iterations() * state.range(0));
