@@ -17,6 +17,22 @@ std::string JournalTimeText(const std::string& stored) {
            stored.substr(11, 8);
 }
 
+namespace {
+
+// The rows as CSV in the file; what went wrong, when it did.
+std::optional<QString> WriteCsv(const QString& path, const TJournalRows& rows) {
+    const std::string csv = JournalCsv(rows ? *rows : std::vector<TJournalRow>{});
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+        file.write(csv.data(), static_cast<qint64>(csv.size())) ==
+            static_cast<qint64>(csv.size()) &&
+        file.flush())
+        return std::nullopt;
+    return "Не удалось записать " + path + ": " + file.errorString();
+}
+
+}  // namespace
+
 TJournalPage::TJournalPage(TStation& station, TJournalView& view, TDialogs& dialogs,
                            TErrorReporter& errors)
     : station_(station), view_(view), dialogs_(dialogs), errors_(errors) {}
@@ -79,13 +95,17 @@ void TJournalPage::ExportCsv() {
         const std::optional<QString> path = dialogs_.SaveFileName(
             QStringLiteral("Экспорт CSV"), name, QStringLiteral("CSV (*.csv)"));
         if (!path) return;
-        const std::string csv = JournalCsv(rows_ ? *rows_ : std::vector<TJournalRow>{});
-        QFile file(*path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(csv.data(), static_cast<qint64>(csv.size())) !=
-                static_cast<qint64>(csv.size()) ||
-            !file.flush())
-            throw std::runtime_error(
-                ("Не удалось записать " + *path + ": " + file.errorString()).toStdString());
+        if (exporter_.joinable()) exporter_.join();  // the file asked for before goes first
+        exporting_ = true;
+        exporter_ = std::jthread([this, rows = rows_, path = *path] {
+            const std::optional<QString> error = WriteCsv(path, rows);
+            QMetaObject::invokeMethod(
+                &inbox_, [this, error] { Exported(error); }, Qt::QueuedConnection);
+        });
     });
+}
+
+void TJournalPage::Exported(const std::optional<QString>& error) {
+    exporting_ = false;
+    if (error) errors_.Show(*error);
 }

@@ -6,12 +6,15 @@
 // The rows are read by a TJournalReader, on a thread and a connection of their own: the window's
 // thread, which also polls the controller every 100 ms, only asks and, once they are read, hands
 // them to the view in one piece. A month of a busy line (about 85,000 rows) holds it no longer
-// than a day does.
+// than a day does; its CSV file is made on a thread of its own as well.
 
 #include <QObject>
+#include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -44,7 +47,7 @@ class TJournalView {
 class TJournalPage {
   public:
     TJournalPage(TStation& station, TJournalView& view, TDialogs& dialogs, TErrorReporter& errors);
-    // A read still under way is abandoned; its rows never come.
+    // A read still under way is abandoned (its rows never come); a file being made is finished.
     ~TJournalPage();
 
     // The page opens: today's rows.
@@ -53,15 +56,21 @@ class TJournalPage {
     // read. Asking again before they come shows only the newer ones. A failure is shown; the
     // grids stay as they were.
     void Show();
-    // "Экспорт CSV": the rows shown, into a file the operator chooses.
+    // "Экспорт CSV": the rows shown, into a file the operator chooses. The file is made on a
+    // thread of its own (a month's rows take longer than the 100 ms between two polls); a
+    // failure is shown when it comes.
     void ExportCsv();
     // Rows asked for have not come yet.
     bool Reading() const { return asked_.number != 0; }
+    // A file asked for is not written yet.
+    bool Exporting() const { return exporting_; }
 
   private:
     // The reader's result, on the window's thread.
     void Take(TJournalSelection selection);
     void Fill(TJournalSelection selection);
+    // The export's end, on the window's thread.
+    void Exported(const std::optional<QString>& error);
 
     TStation& station_;
     TJournalView& view_;
@@ -74,10 +83,12 @@ class TJournalPage {
     Days asked_;  // the newest read
     Days shown_;  // the days of the rows shown
     TJournalRows rows_;
-    // Takes the reader's results onto the window's thread. Made before the reader, so that the
-    // reader (and its thread) goes first.
+    bool exporting_ = false;
+    // Takes the results of the reader and of the export onto the window's thread. Made before
+    // them, so that their threads end before it goes.
     QObject inbox_;
     std::unique_ptr<TJournalReader> reader_;  // made at the first read
+    std::jthread exporter_;
 };
 
 // How the page shows a row's time: "13.12.2026 15:07:39".

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,7 +58,8 @@ double Timed(const std::function<void()>& run) {
 struct Figures {
     std::array<int, 3> rows{};
     std::array<double, 3> read{}, mvdb{}, page{}, gap{};
-    double csvMs = 0;
+    double csvMs = 0;  // the month's CSV built and written here, on the calling thread
+    double exportMs = 0, exportGap = 0;  // "Экспорт CSV" of the month on the page
     std::string plan;
 };
 
@@ -91,7 +93,8 @@ void MeasureMvdb(const std::string& database, int runs, Figures& figures) {
 }
 
 // ReadJournal on a connection that is already made, as the page's reader does after its first
-// read; and the month's CSV, which the page builds on the window's thread.
+// read; and the month's CSV file built and written in one go, as "Экспорт CSV" does (on a
+// thread of its own).
 void MeasureReads(const std::string& database, int runs, Figures& figures) {
     TBenchConnection c(database);
     TIBTransaction& tr = c.transaction;
@@ -113,7 +116,10 @@ void MeasureReads(const std::string& database, int runs, Figures& figures) {
     }
     const auto month = read(kMonth);
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i) times.push_back(Timed([&] { JournalCsv(month); }));
+    const std::string csv = database + ".csv";
+    for (int i = 0; i < runs; ++i)
+        times.push_back(Timed(
+            [&] { std::ofstream(csv, std::ios::binary | std::ios::trunc) << JournalCsv(month); }));
     figures.csvMs = Median(times);
 }
 
@@ -133,6 +139,18 @@ void MeasurePage(const std::string& database, int runs, Figures& figures) {
             figures.gap[r] = std::max(figures.gap[r], page.LongestGapMs);
         }
         figures.page[r] = Median(times);
+    }
+    // The month is shown last.
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const TPageFigures page = station.Export(database + ".page.csv");
+        times.push_back(page.ShowMs);
+        figures.exportGap = std::max(figures.exportGap, page.LongestGapMs);
+    }
+    figures.exportMs = Median(times);
+    if (!station.Errors().empty()) {
+        std::fprintf(stderr, "%s", station.Errors().c_str());
+        std::exit(1);
     }
 }
 
@@ -169,7 +187,10 @@ void Print(int rows, const Figures& without, const Figures& with) {
         PrintRow(what, "without", without.*field);
         PrintRow(what, "with", with.*field);
     }
-    std::printf("\nCSV of the month's rows, built on the window's thread: %.0f ms\n", with.csvMs);
+    std::printf(
+        "\nThe month's rows as CSV, built and written in one go: %.0f ms; \"Экспорт CSV\" of the "
+        "month on the page: %.0f ms, longest gap between two polls meanwhile: %.1f ms\n",
+        with.csvMs, with.exportMs, with.exportGap);
 }
 
 }  // namespace

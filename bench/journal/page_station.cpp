@@ -27,9 +27,10 @@ class BenchDialogs : public TDialogs {
         return std::nullopt;
     }
     std::optional<QString> SaveFileName(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
+        return saveAs;
     }
     std::string errors;
+    QString saveAs;
 
   private:
     void Note(const QString& text) { errors += text.toStdString() + "\n"; }
@@ -77,14 +78,28 @@ void PageStation::Serve(int ms) {
 }
 
 TPageFigures PageStation::Show(const TDays& days) {
+    return Measured([&] {
+        window_->SetRange(days.First, days.Last);
+        window_->JournalShow->click();
+        while (window_->journal.Reading()) Pause(1);
+        window_->JournalRows->viewport()->repaint();
+    });
+}
+
+TPageFigures PageStation::Export(const std::string& path) {
+    dialogs_->saveAs = QString::fromStdString(path);
+    return Measured([&] {
+        window_->JournalExport->click();
+        while (window_->journal.Exporting()) Pause(1);
+    });
+}
+
+TPageFigures PageStation::Measured(const std::function<void()>& action) {
     polls_.clear();
     Serve(300);
     TPageFigures figures;
     const double start = NowMs();
-    window_->SetRange(days.First, days.Last);
-    window_->JournalShow->click();
-    while (window_->journal.Reading()) Pause(1);
-    window_->JournalRows->viewport()->repaint();
+    action();
     figures.ShowMs = NowMs() - start;
     figures.Rows = window_->JournalRows->RowCount() - 1;
     Serve(300);

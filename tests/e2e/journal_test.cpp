@@ -173,6 +173,7 @@ TEST_F(JournalTest, ThePageShowsTodaysRowsCountsPerProfileAndExportsTheCsv) {
     const QString csv = QString::fromStdString(dir_.File("journal.csv"));
     Answer({csv});
     window->JournalExport->click();
+    ASSERT_TRUE(WaitUntil([&] { return !window->journal.Exporting(); }));
     ASSERT_EQ(dialogs.Of(DialogCall::kSaveFile).size(), 1u);
     EXPECT_TRUE(dialogs.Of(DialogCall::kSaveFile)[0].initial.startsWith("journal-"));
     QFile file(csv);

@@ -1,5 +1,5 @@
-// The journal page with a month of a busy line's rows: read off the window's thread, only the
-// newest read shown, a read under way when the window goes, a read that fails.
+// The journal page with a month of a busy line's rows: read and exported off the window's
+// thread, only the newest read shown, a read under way when the window goes, a read that fails.
 
 #include <gmock/gmock.h>
 
@@ -61,6 +61,10 @@ class JournalPageTest : public SettingsTest {
     bool Shown() {
         return WaitUntil([&] { return !window->journal.Reading(); }, 20000);
     }
+    // The file asked for is written, or its failure shown.
+    bool Exported() {
+        return WaitUntil([&] { return !window->journal.Exporting(); }, 20000);
+    }
     std::vector<std::vector<std::string>> Counts() const {
         std::vector<std::vector<std::string>> counts;
         for (int r = 1; r < window->JournalCounts->RowCount(); ++r)
@@ -113,6 +117,7 @@ TEST_F(JournalPageTest, AskingAgainBeforeTheRowsComeShowsAndExportsOnlyTheNewerO
     const QString csv = QString::fromStdString(dir_.File("day.csv"));
     Answer({csv});
     window->JournalExport->click();
+    ASSERT_TRUE(Exported());
     ASSERT_EQ(dialogs.Of(DialogCall::kSaveFile).size(), 1u);
     EXPECT_EQ(dialogs.Of(DialogCall::kSaveFile)[0].initial, "journal-2025-06-15.csv");
     QFile file(csv);
@@ -120,6 +125,28 @@ TEST_F(JournalPageTest, AskingAgainBeforeTheRowsComeShowsAndExportsOnlyTheNewerO
     const QList<QByteArray> lines = file.readAll().split('\n');
     ASSERT_EQ(lines.size(), 1 + 1000 + 1);  // the header, the rows, nothing after the last CR LF
     EXPECT_TRUE(lines[1].startsWith("2025-06-15 00:00:00;")) << lines[1].toStdString();
+}
+
+// A month's CSV takes longer than the time between two polls: it is made off the window's
+// thread, and a file that cannot be made is shown when that is known.
+TEST_F(JournalPageTest, AMonthsCsvIsWrittenOffTheWindowsThreadAndAFailureShown) {
+    ShowDays("2025-06-01", "2025-06-30");
+    ASSERT_TRUE(Shown());
+    const QString csv = QString::fromStdString(dir_.File("month.csv"));
+    Answer({csv});
+    window->JournalExport->click();
+    EXPECT_TRUE(window->journal.Exporting()) << "the click returns before the file is written";
+    ASSERT_TRUE(Exported());
+    EXPECT_TRUE(Errors().empty());
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count('\n'), 1 + kRows);
+
+    Answer({QString::fromStdString(dir_.File("no-such-folder/month.csv"))});
+    window->JournalExport->click();
+    ASSERT_TRUE(Exported());
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_THAT(Errors()[0].text.toStdString(), HasSubstr("Не удалось записать"));
 }
 
 TEST_F(JournalPageTest, TheWindowGoingWhileAMonthIsReadEndsTheReadCleanly) {
