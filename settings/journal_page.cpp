@@ -6,6 +6,7 @@
 #include "station/dialogs.h"
 #include "station/error_reporter.h"
 #include "station/station.h"
+#include "station/ui_text.h"
 #include "text/cp1251.h"
 #include "text/numtext.h"
 
@@ -16,9 +17,27 @@ std::string JournalTimeText(const std::string& stored) {
            stored.substr(11, 8);
 }
 
+namespace {
+
+// The rows as CSV in the file; what went wrong, when it did.
+std::optional<QString> WriteCsv(const QString& path, const TJournalRows& rows) {
+    const std::string csv = JournalCsv(rows ? *rows : std::vector<TJournalRow>{});
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+        file.write(csv.data(), static_cast<qint64>(csv.size())) ==
+            static_cast<qint64>(csv.size()) &&
+        file.flush())
+        return std::nullopt;
+    return "Не удалось записать " + path + ": " + file.errorString();
+}
+
+}  // namespace
+
 TJournalPage::TJournalPage(TStation& station, TJournalView& view, TDialogs& dialogs,
                            TErrorReporter& errors)
     : station_(station), view_(view), dialogs_(dialogs), errors_(errors) {}
+
+TJournalPage::~TJournalPage() = default;
 
 void TJournalPage::Open() {
     const std::string today = Today();
@@ -29,28 +48,37 @@ void TJournalPage::Open() {
 void TJournalPage::Show() {
     errors_.Guard([this] {
         const auto [first, last] = view_.Range();
-        TIBQuery query(station_.IBDatabase1, station_.IBTransaction1);
-        rows_ = ReadJournal(query, first, DayAfter(last));
-        Fill();
+        if (!reader_)
+            reader_ = std::make_unique<TJournalReader>(
+                station_.IBDatabase1.DatabaseName(), [this](TJournalSelection selection) {
+                    auto taken = std::make_shared<TJournalSelection>(std::move(selection));
+                    QMetaObject::invokeMethod(
+                        &inbox_, [this, taken] { Take(std::move(*taken)); }, Qt::QueuedConnection);
+                });
+        asked_ = {reader_->Read(first, DayAfter(last)), first, last};
+        view_.ShowReading(true);
     });
 }
 
-void TJournalPage::Fill() {
-    TTextGrid& grid = view_.JournalGrid();
-    grid.SetRowCount(static_cast<int>(rows_.size()) + 1);
-    int r = 1;
-    for (const TJournalRow& row : rows_) {
-        std::array<std::string, kJournalColumns> cells = JournalFields(row);
-        cells[0] = JournalTimeText(row.Time);
-        for (std::size_t c = 0; c < cells.size(); ++c)
-            grid.SetCell(static_cast<int>(c), r, Utf8ToCp1251(cells[c]), false);
-        ++r;
+void TJournalPage::Take(TJournalSelection selection) {
+    if (selection.Number != asked_.number) return;  // the operator has asked again since
+    const Days days = std::exchange(asked_, {});
+    view_.ShowReading(false);
+    if (selection.Error) {
+        errors_.Show(MessageText(*selection.Error));
+        return;
     }
+    shown_ = days;
+    Fill(std::move(selection));
+}
+
+void TJournalPage::Fill(TJournalSelection selection) {
+    rows_ = std::make_shared<const std::vector<TJournalRow>>(std::move(selection.Rows));
+    view_.ShowRows(rows_);
     TTextGrid& counts = view_.CountGrid();
-    const auto perProfile = PositioningsPerProfile(rows_);
-    counts.SetRowCount(static_cast<int>(perProfile.size()) + 1);
-    r = 1;
-    for (const auto& [profile, count] : perProfile) {
+    counts.SetRowCount(static_cast<int>(selection.PerProfile.size()) + 1);
+    int r = 1;
+    for (const auto& [profile, count] : selection.PerProfile) {
         counts.SetCell(0, r, profile.empty() ? Utf8ToCp1251("(кнопка OK)") : profile, false);
         counts.SetCell(1, r, FormatInteger(count), false);
         ++r;
@@ -59,19 +87,25 @@ void TJournalPage::Fill() {
 
 void TJournalPage::ExportCsv() {
     errors_.Guard([this] {
-        const auto [first, last] = view_.Range();
+        // Named after the days of the rows shown; before any, after the days chosen.
+        const auto [first, last] =
+            shown_.first.empty() ? view_.Range() : std::pair(shown_.first, shown_.last);
         const QString name = QString::fromStdString(
             "journal-" + first + (last == first ? std::string() : "-" + last) + ".csv");
         const std::optional<QString> path = dialogs_.SaveFileName(
             QStringLiteral("Экспорт CSV"), name, QStringLiteral("CSV (*.csv)"));
         if (!path) return;
-        const std::string csv = JournalCsv(rows_);
-        QFile file(*path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(csv.data(), static_cast<qint64>(csv.size())) !=
-                static_cast<qint64>(csv.size()) ||
-            !file.flush())
-            throw std::runtime_error(
-                ("Не удалось записать " + *path + ": " + file.errorString()).toStdString());
+        if (exporter_.joinable()) exporter_.join();  // the file asked for before goes first
+        exporting_ = true;
+        exporter_ = std::jthread([this, rows = rows_, path = *path] {
+            const std::optional<QString> error = WriteCsv(path, rows);
+            QMetaObject::invokeMethod(
+                &inbox_, [this, error] { Exported(error); }, Qt::QueuedConnection);
+        });
     });
+}
+
+void TJournalPage::Exported(const std::optional<QString>& error) {
+    exporting_ = false;
+    if (error) errors_.Show(*error);
 }

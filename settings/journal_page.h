@@ -1,28 +1,44 @@
 #pragma once
 // The settings window's journal page: the shop journal's rows of a day or a range of days (today
 // when the page opens), the positionings per profile among them, and those rows as a CSV file
-// for a spreadsheet. It reads on the station's connection and works the page through
-// TJournalView, so it runs without real widgets.
+// for a spreadsheet. It works the page through TJournalView, so it runs without real widgets.
+//
+// The rows are read by a TJournalReader, on a thread and a connection of their own: the window's
+// thread, which also polls the controller every 100 ms, only asks and, once they are read, hands
+// them to the view in one piece. A month of a busy line (about 85,000 rows) holds it no longer
+// than a day does; its CSV file is made on a thread of its own as well.
 
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "store/journal.h"
+#include "store/journal_reader.h"
 
 class TDialogs;
 class TErrorReporter;
 class TStation;
 class TTextGrid;
 
+// Rows read, shared by the page (for the CSV) and the view, never copied.
+using TJournalRows = std::shared_ptr<const std::vector<TJournalRow>>;
+
 class TJournalView {
   public:
     virtual ~TJournalView() = default;
-    // Time, station, event, profile, length, units, reached, details.
-    virtual TTextGrid& JournalGrid() = 0;
+    // Time, station, event, profile, length, units, reached, details: every row read, shown at
+    // once. The view keeps the rows (shared, never copied) until the next ones come.
+    virtual void ShowRows(TJournalRows rows) = 0;
     // Profile, positionings.
     virtual TTextGrid& CountGrid() = 0;
+    // Whether a read is under way, for the operator to see.
+    virtual void ShowReading(bool reading) = 0;
     // The first and the last day shown ("2026-12-13"), both included.
     virtual std::pair<std::string, std::string> Range() const = 0;
     virtual void SetRange(const std::string& first, const std::string& last) = 0;
@@ -31,22 +47,48 @@ class TJournalView {
 class TJournalPage {
   public:
     TJournalPage(TStation& station, TJournalView& view, TDialogs& dialogs, TErrorReporter& errors);
+    // A read still under way is abandoned (its rows never come); a file being made is finished.
+    ~TJournalPage();
 
     // The page opens: today's rows.
     void Open();
-    // "Показать": the rows of the chosen days. A failure is shown; the grids stay as they were.
+    // "Показать": asks for the rows of the chosen days and returns at once; they are shown when
+    // read. Asking again before they come shows only the newer ones. A failure is shown; the
+    // grids stay as they were.
     void Show();
-    // "Экспорт CSV": the rows shown, into a file the operator chooses.
+    // "Экспорт CSV": the rows shown, into a file the operator chooses. The file is made on a
+    // thread of its own (a month's rows take longer than the 100 ms between two polls); a
+    // failure is shown when it comes.
     void ExportCsv();
+    // Rows asked for have not come yet.
+    bool Reading() const { return asked_.number != 0; }
+    // A file asked for is not written yet.
+    bool Exporting() const { return exporting_; }
 
   private:
-    void Fill();
+    // The reader's result, on the window's thread.
+    void Take(TJournalSelection selection);
+    void Fill(TJournalSelection selection);
+    // The export's end, on the window's thread.
+    void Exported(const std::optional<QString>& error);
 
     TStation& station_;
     TJournalView& view_;
     TDialogs& dialogs_;
     TErrorReporter& errors_;
-    std::vector<TJournalRow> rows_;
+    struct Days {
+        std::uint64_t number = 0;  // of the read; 0 when none is under way
+        std::string first, last;
+    };
+    Days asked_;  // the newest read
+    Days shown_;  // the days of the rows shown
+    TJournalRows rows_;
+    bool exporting_ = false;
+    // Takes the results of the reader and of the export onto the window's thread. Made before
+    // them, so that their threads end before it goes.
+    QObject inbox_;
+    std::unique_ptr<TJournalReader> reader_;  // made at the first read
+    std::jthread exporter_;
 };
 
 // How the page shows a row's time: "13.12.2026 15:07:39".

@@ -71,10 +71,10 @@ void TSet_Machine::BuildJournalPage() {
     }
     JournalShow = new QPushButton(QStringLiteral("Показать"), JournalPanel);
     JournalExport = new QPushButton(QStringLiteral("Экспорт CSV"), JournalPanel);
-    JournalRows = new TStringGrid({130, 90, 140, 180, 70, 80, 90, 300}, 0, JournalPanel);
+    JournalReading = new QLabel(QStringLiteral("Чтение журнала…"), JournalPanel);
+    JournalReading->hide();
+    JournalRows = new TJournalTable({130, 90, 140, 180, 70, 80, 90, 300}, JournalPanel);
     JournalCounts = new TStringGrid({180, 60}, 0, JournalPanel);
-    for (std::size_t c = 0; c < kJournalColumns; ++c)
-        JournalRows->SetCell(static_cast<int>(c), 0, Utf8ToCp1251(JournalHeadings()[c]), false);
     JournalCounts->SetCell(0, 0, Utf8ToCp1251("Профиль"), false);
     JournalCounts->SetCell(1, 0, Utf8ToCp1251("Позиц."), false);
 
@@ -84,6 +84,7 @@ void TSet_Machine::BuildJournalPage() {
     range->addWidget(new QLabel(QStringLiteral("по"), JournalPanel));
     range->addWidget(JournalTo);
     range->addWidget(JournalShow);
+    range->addWidget(JournalReading);
     range->addStretch();
     range->addWidget(JournalExport);
     auto* grids = new QHBoxLayout;
@@ -143,11 +144,14 @@ void TSet_Machine::ConnectHandlers() {
     connect(OrdersDelete, &QPushButton::clicked, this, [this] { orders.Delete(); });
 }
 
-TTextGrid& TSet_Machine::JournalGrid() {
-    return *JournalRows;
+void TSet_Machine::ShowRows(TJournalRows rows) {
+    JournalRows->SetRows(std::move(rows));
 }
 TTextGrid& TSet_Machine::CountGrid() {
     return *JournalCounts;
+}
+void TSet_Machine::ShowReading(bool reading) {
+    JournalReading->setVisible(reading);
 }
 std::pair<std::string, std::string> TSet_Machine::Range() const {
     auto day = [](const QDateEdit* edit) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "settings/journal_page.h"
+#include "settings/journal_table.h"
 #include "settings/machine_settings.h"
 #include "settings/orders_page.h"
 #include "settings/settings_view.h"
@@ -14,6 +15,7 @@
 class QAction;
 class QDateEdit;
 class QFrame;
+class QLabel;
 class QMenu;
 class QPushButton;
 class QTabWidget;
@@ -36,8 +38,9 @@ class TSet_Machine : public QWidget,
     void AllowProfileColumnResize() override;
 
     // TJournalView
-    TTextGrid& JournalGrid() override;
+    void ShowRows(TJournalRows rows) override;
     TTextGrid& CountGrid() override;
+    void ShowReading(bool reading) override;
     std::pair<std::string, std::string> Range() const override;
     void SetRange(const std::string& first, const std::string& last) override;
 
@@ -61,7 +64,8 @@ class TSet_Machine : public QWidget,
     QDateEdit* JournalTo;
     QPushButton* JournalShow;
     QPushButton* JournalExport;
-    TStringGrid* JournalRows;
+    QLabel* JournalReading;  // shown while a read is under way
+    TJournalTable* JournalRows;
     TStringGrid* JournalCounts;
     // The orders page.
     QFrame* OrdersPanel;

@@ -135,6 +135,17 @@ void TIBQuery::ExecSQL() {
     });
 }
 
+std::string TIBQuery::Plan() {
+    BeginStatement();
+    return Database().Run([&](Firebird::ThrowStatusWrapper* st) {
+        const char* plan = statement_->getPlan(st, false);
+        // The engine starts the text with a line break.
+        std::string text = plan ? plan : "";
+        text.erase(0, text.find_first_not_of("\r\n"));
+        return text;
+    });
+}
+
 void TIBQuery::DropHandles() noexcept {
     Close();
     statement_.reset();

@@ -56,6 +56,11 @@ class TIBQuery {
     // Runs a statement that returns no rows, in the active transaction (started when none is).
     void ExecSQL();
 
+    // How the engine runs the statement, as isql's "set plan" shows it, e.g.
+    // "PLAN SORT (J INDEX (JOURNAL_TIME))". Prepares it (in the active transaction, started when
+    // none is) when need be.
+    std::string Plan();
+
   private:
     friend class TIBDatabase;
 

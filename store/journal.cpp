@@ -27,6 +27,13 @@ constexpr std::string_view kCreateJournal =
     " reached_mm double precision,"
     " detail varchar(1000))";
 
+constexpr std::string_view kCreateJournalIndex =
+    "create descending index journal_time on journal (event_time)";
+
+constexpr std::string_view kJournalIndexExists =
+    "select count(*) from rdb$indices i where i.rdb$index_name = 'JOURNAL_TIME'"
+    " and i.rdb$relation_name = 'JOURNAL'";
+
 // A table, not a view or anything else that might carry the name.
 constexpr std::string_view kJournalExists =
     "select count(*) from rdb$relations r where r.rdb$relation_name = 'JOURNAL'"
@@ -123,6 +130,28 @@ void CreateJournalTable(TIBTransaction& transaction, TIBQuery& query) {
     ChangeData(transaction, query, kCreateJournal, {});
 }
 
+bool JournalIndexExists(TIBQuery& query) {
+    bool exists = false;
+    ReadTable(query, kJournalIndexExists,
+              [&](TIBQuery& q) { exists = q.Fields(0).AsInteger() > 0; });
+    return exists;
+}
+
+void CreateJournalIndex(TIBTransaction& transaction, TIBQuery& query) {
+    try {
+        ChangeData(transaction, query, kCreateJournalIndex, {});
+    } catch (...) {
+        // A refused statement or commit leaves the transaction active: nothing of it may be
+        // committed with the next change.
+        try {
+            if (transaction.Active()) transaction.Rollback();
+        } catch (...) {
+            // A connection that has gone took the transaction with it.
+        }
+        throw;
+    }
+}
+
 void InsertJournalRow(TIBQuery& query, const TJournalRow& row, std::int64_t ageMs) {
     query.SetSQL(kInsertJournal);
     // Cut to the columns' widths: a row the table refuses would hold up every row after it.
@@ -134,9 +163,11 @@ void InsertJournalRow(TIBQuery& query, const TJournalRow& row, std::int64_t ageM
 }
 
 std::vector<TJournalRow> ReadJournal(TIBQuery& query, const std::string& since,
-                                     const std::string& until) {
+                                     const std::string& until,
+                                     const std::function<void()>& beforeRow) {
     std::vector<TJournalRow> rows;
     ReadTable(query, kSelectJournal, {since, until}, [&](TIBQuery& q) {
+        if (beforeRow) beforeRow();
         TJournalRow row;
         row.Id = q.Fields(0).AsInteger();
         row.Time = q.Fields(1).AsString();

@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,12 @@ struct TJournalRow {
 // Whether the database has the table, and making it (committed at once). Throws EDatabaseError.
 bool JournalTableExists(TIBQuery& query);
 void CreateJournalTable(TIBTransaction& transaction, TIBQuery& query);
+// The table's index on the time column (descending), which lets ReadJournal read a day of a
+// year's rows without scanning them all; whether it is there, and making it (committed at once,
+// or nothing made). Only the table's owner or an administrator may make it. Throws
+// EDatabaseError.
+bool JournalIndexExists(TIBQuery& query);
+void CreateJournalIndex(TIBTransaction& transaction, TIBQuery& query);
 
 // Inserts the row in the active transaction (started when none is), its time `ageMs`
 // milliseconds before the server's present time: a row kept while the database was away keeps
@@ -68,9 +75,11 @@ void CreateJournalTable(TIBTransaction& transaction, TIBQuery& query);
 void InsertJournalRow(TIBQuery& query, const TJournalRow& row, std::int64_t ageMs);
 
 // The rows from `since` up to but not including `until` ("2026-12-13", or with a time), oldest
-// first. Throws EDatabaseError.
+// first. `beforeRow`, when given, runs before each row is taken; what it throws ends the read
+// (the query closed) and goes to the caller. Throws EDatabaseError.
 std::vector<TJournalRow> ReadJournal(TIBQuery& query, const std::string& since,
-                                     const std::string& until);
+                                     const std::string& until,
+                                     const std::function<void()>& beforeRow = {});
 
 // Days as the journal's readers name them: "2026-12-13" or "13.12.2026"; the text the range of
 // ReadJournal takes ("2026-12-13"), or nothing for anything else.

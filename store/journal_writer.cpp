@@ -1,9 +1,11 @@
 #include "store/journal_writer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <vector>
 
+#include "store/connection_errors.h"
 #include "store/database_error.h"
 #include "store/ib_database.h"
 #include "store/ib_query.h"
@@ -34,12 +36,14 @@ class TJournalConnection {
     void Ready() {
         if (database.Connected()) return;
         database.Connect();
-        if (JournalTableExists(query)) return;
-        try {
-            CreateJournalTable(transaction, query);
-        } catch (const EDatabaseError& e) {
-            throw ECannotKeep(e.what());
+        if (!JournalTableExists(query)) {
+            try {
+                CreateJournalTable(transaction, query);
+            } catch (const EDatabaseError& e) {
+                throw ECannotKeep(e.what());
+            }
         }
+        if (!indexLooked_) AddIndex();
     }
     void Drop() noexcept {
         try {
@@ -56,6 +60,27 @@ class TJournalConnection {
     TIBDatabase database;
     TIBTransaction transaction{database};
     TIBQuery query{database, transaction};
+
+  private:
+    // A table made before it had its index on time gains it, once per run. Where this user may
+    // not make it (or another connection holds the table) the journal is kept without it, which
+    // only makes reading a day slower: said once on standard error.
+    void AddIndex() {
+        try {
+            if (!JournalIndexExists(query)) CreateJournalIndex(transaction, query);
+        } catch (const EDatabaseError& e) {
+            if (IsConnectionLost(e.ErrorCode())) throw;
+            std::string why = e.what();
+            std::replace(why.begin(), why.end(), '\n', ' ');
+            std::fprintf(stderr,
+                         "talvo: журнал без индекса по времени, чтение дня просматривает "
+                         "всю таблицу: %s\n",
+                         why.c_str());
+        }
+        indexLooked_ = true;
+    }
+
+    bool indexLooked_ = false;
 };
 
 TJournalWriter::TJournalWriter(std::string location,
@@ -146,6 +171,13 @@ TJournalEnd TJournalWriter::Close() {
 
 void TJournalWriter::Run() {
     TJournalConnection connection(location_);
+    // Ready at the start, not at the first row: an older table gains its index while nothing
+    // waits for it. What fails here is met again, and told, when rows come.
+    try {
+        connection.Ready();
+    } catch (const std::exception&) {
+        connection.Drop();
+    }
     int retryMs = 0;
     for (;;) {
         {

@@ -8,7 +8,9 @@
 // growing pause of up to kMaxRetryMs; rows beyond that limit are counted and the count is
 // journaled once rows go in again. On a database without the table it makes the table; where
 // it may not (a user without the right on a server) it keeps no journal, tells OnDisabled why,
-// once, and drops what it is given.
+// once, and drops what it is given. It connects as soon as it starts, and a table without its
+// index on time gains it then, where the user may; elsewhere the journal is kept without it,
+// said once on standard error.
 //
 // Nothing is lost at the end of a run either: given a spool file (journal_spool.h), the writer
 // starts with the rows an earlier run kept there, writes them before any new row, and at Close

@@ -41,6 +41,7 @@ void CreateTables(TIBTransaction& transaction, TIBQuery& query) {
     ChangeData(transaction, query, kCreateVariables, {});
     ChangeData(transaction, query, kCreateGoods, {});
     CreateJournalTable(transaction, query);
+    CreateJournalIndex(transaction, query);
     CreateOrderTables(transaction, query);
 }
 

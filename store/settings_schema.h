@@ -1,7 +1,7 @@
 #pragma once
 // A new settings database: the parameter and profile tables, every parameter key with a Russian
-// description and a working default value, a few sample profiles, and the empty shop journal.
-// The station itself never creates one.
+// description and a working default value, a few sample profiles, and the empty shop journal
+// with its index on time. The station itself never creates one.
 
 #include <string>
 #include <string_view>

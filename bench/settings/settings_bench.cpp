@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "controller/pause.h"
+#include "support/quiet_dialogs.h"
 #include "settings/set_machine.h"
 #include "settings/string_grid.h"
 #include "station/dialogs.h"
@@ -28,23 +30,12 @@
 namespace {
 
 // Answers every text query with the next of two values, so each edit is a real change.
-class AlternatingDialogs : public TDialogs {
+class AlternatingDialogs : public QuietDialogs {
   public:
-    void ErrorBox(const QString&, const QString&) override {}
-    void WarningBox(const QString&, const QString&) override {}
-    void InformationBox(const QString&) override {}
-    void MessageBox(const QString&) override {}
     void StandardErrorBox(const QString& text) override { errors.push_back(text); }
-    bool Confirm(const QString&, const QString&) override { return false; }
     std::optional<QString> Query(const QString&, const QString&, const QString&, bool) override {
         flip = !flip;
         return flip ? QStringLiteral("2900") : QStringLiteral("3000");
-    }
-    std::optional<QString> OpenFileName(const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> SaveFileName(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
     }
     bool flip = false;
     std::vector<QString> errors;
@@ -161,12 +152,15 @@ int main(int argc, char** argv) {
     return 0;
 }
 
-// A day of journal rows shown on the window's journal page: read, filled into the grid, counted
-// per profile.
+// A day of journal rows shown on the window's journal page: read on the page's own thread,
+// counted per profile there, handed to the grid.
 void BM_JournalDay(benchmark::State& state) {
     Bench bench(5);
     bench.AddJournalRows(static_cast<int>(state.range(0)));
-    for (auto _ : state) bench.window->journal.Open();
+    for (auto _ : state) {
+        bench.window->journal.Open();
+        while (bench.window->journal.Reading()) Pause(1);
+    }
     if (bench.window->JournalRows->RowCount() != state.range(0) + 1)
         state.SkipWithError("the day's rows were not all shown");
     state.SetItemsProcessed(state.iterations() * state.range(0));

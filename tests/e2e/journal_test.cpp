@@ -44,6 +44,10 @@ class JournalTest : public SettingsTest {
         form->SpeedButton6->click();
         ASSERT_TRUE(WaitUntil([&] { return Station().stationState.HomeOk == 1; }, 10000));
     }
+    // The journal page has shown the rows it asked for.
+    bool Shown() {
+        return WaitUntil([&] { return !window->journal.Reading(); }, 10000);
+    }
     // A row for the positioning appears once the axis has stood still.
     void WaitForRows(std::size_t count) {
         ASSERT_TRUE(WaitUntil([&] { return Journal().size() >= count; }, 15000))
@@ -142,14 +146,15 @@ TEST_F(JournalTest, ThePageShowsTodaysRowsCountsPerProfileAndExportsTheCsv) {
     WaitForRows(4);
     Open();
     window->Tabs->setCurrentWidget(window->JournalPanel);
+    ASSERT_TRUE(Shown());
     EXPECT_EQ(window->JournalFrom->date(), QDate::currentDate());
     EXPECT_EQ(window->JournalTo->date(), QDate::currentDate());
     ASSERT_EQ(window->JournalRows->RowCount(), 5);
-    EXPECT_EQ(window->JournalRows->item(0, 2)->text(), "Обнуление");
-    EXPECT_EQ(window->JournalRows->item(1, 2)->text(), "Позиционирование");
-    EXPECT_EQ(window->JournalRows->item(1, 3)->text(), "Импост KBE 70 мм");
-    EXPECT_EQ(window->JournalRows->item(1, 4)->text(), "12,2");
-    EXPECT_EQ(window->JournalRows->item(1, 6)->text(), "12,2");
+    EXPECT_EQ(window->JournalRows->Text(0, 2), "Обнуление");
+    EXPECT_EQ(window->JournalRows->Text(1, 2), "Позиционирование");
+    EXPECT_EQ(window->JournalRows->Text(1, 3), "Импост KBE 70 мм");
+    EXPECT_EQ(window->JournalRows->Text(1, 4), "12,2");
+    EXPECT_EQ(window->JournalRows->Text(1, 6), "12,2");
     ASSERT_EQ(window->JournalCounts->RowCount(), 3);
     EXPECT_EQ(window->JournalCounts->item(0, 0)->text(), "Импост KBE 70 мм");
     EXPECT_EQ(window->JournalCounts->item(0, 1)->text(), "2");
@@ -160,14 +165,17 @@ TEST_F(JournalTest, ThePageShowsTodaysRowsCountsPerProfileAndExportsTheCsv) {
     window->JournalFrom->setDate(QDate::currentDate().addDays(-1));
     window->JournalTo->setDate(QDate::currentDate().addDays(-1));
     window->JournalShow->click();
+    ASSERT_TRUE(Shown());
     EXPECT_EQ(window->JournalRows->RowCount(), 1);
 
     window->JournalFrom->setDate(QDate::currentDate());
     window->JournalTo->setDate(QDate::currentDate());
     window->JournalShow->click();
+    ASSERT_TRUE(Shown());
     const QString csv = QString::fromStdString(dir_.File("journal.csv"));
     Answer({csv});
     window->JournalExport->click();
+    ASSERT_TRUE(WaitUntil([&] { return !window->journal.Exporting(); }));
     ASSERT_EQ(dialogs.Of(DialogCall::kSaveFile).size(), 1u);
     EXPECT_TRUE(dialogs.Of(DialogCall::kSaveFile)[0].initial.startsWith("journal-"));
     QFile file(csv);

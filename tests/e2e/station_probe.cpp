@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "station/dialogs.h"
+#include "support/quiet_dialogs.h"
 #include "station/operator_window.h"
 #include "store/lock_folder.h"
 #include "store/statements.h"
@@ -38,31 +38,9 @@ void Say(const std::string& line) {
     std::fflush(stdout);
 }
 
-class PrintedDialogs : public TDialogs {
-  public:
-    void ErrorBox(const QString&, const QString& text) override { Show(text); }
-    void WarningBox(const QString&, const QString& text) override { Show(text); }
-    void InformationBox(const QString& text) override { Show(text); }
-    void MessageBox(const QString& text) override { Show(text); }
-    void StandardErrorBox(const QString& text) override { Show(text); }
-    bool Confirm(const QString&, const QString& text) override {
-        Show(text);
-        return false;
-    }
-    std::optional<QString> Query(const QString&, const QString& prompt, const QString&,
-                                 bool) override {
-        Show(prompt);
-        return std::nullopt;
-    }
-    std::optional<QString> OpenFileName(const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> SaveFileName(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-
+class PrintedDialogs : public QuietDialogs {
   private:
-    static void Show(const QString& text) { Say("DIALOG\t" + text.toStdString()); }
+    void Note(const QString& text) override { Say("DIALOG\t" + text.toStdString()); }
 };
 
 void MakeChange(TStation& station, const std::vector<std::string>& args) {

@@ -3,7 +3,10 @@
 
 #include "store/journal.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <thread>
 
 #include "settings_db_fixture.h"
 #include "store/journal_writer.h"
@@ -11,6 +14,8 @@
 #include "text/numtext.h"
 
 namespace {
+
+using ::testing::HasSubstr;
 
 TJournalRow Row(TJournalKind kind, std::string profile = {}, std::string detail = {}) {
     TJournalRow row;
@@ -95,12 +100,47 @@ TEST_F(JournalTest, ADatabaseMadeWithoutTheJournalGainsItWhenTheFirstRowIsWritte
     }
     database_.Connect();
     EXPECT_TRUE(JournalTableExists(query_));
+    EXPECT_TRUE(JournalIndexExists(query_));
     const auto rows = ReadJournal(query_, "2000-01-01", "2100-01-01");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].Kind, TJournalKind::kHoming);
     EXPECT_EQ(rows[0].Station, "BENCH-1");
     // The older tables are as they were.
     EXPECT_EQ(Rows("select count(*) from goods")[0][0], "5");
+}
+
+// A year of a busy line is about a million rows: a day's read goes through the index on time.
+TEST_F(JournalTest, ANewDatabaseReadsADayThroughTheIndexOnTime) {
+    ASSERT_TRUE(JournalIndexExists(query_));
+    ReadJournal(query_, "2026-12-13", "2026-12-14");
+    EXPECT_THAT(query_.Plan(), HasSubstr("INDEX (JOURNAL_TIME)"));
+}
+
+// A database made before the journal had its index gains it when a station opens it, before
+// the station has anything to write, and goes on taking rows.
+TEST_F(JournalTest, AnOlderJournalGainsItsIndexWhenTheStationsWriterOpensIt) {
+    InsertJournalRow(query_, Row(TJournalKind::kHoming), 60000);
+    transaction_.Commit();
+    ChangeData(transaction_, query_, "drop index journal_time", {});
+    ASSERT_FALSE(JournalIndexExists(query_));
+    transaction_.Commit();
+    {
+        TJournalWriter writer(path_, [](const std::string& why) { ADD_FAILURE() << why; });
+        bool indexed = false;
+        for (int waited = 0; waited < 10000 && !indexed; waited += 20) {
+            indexed = JournalIndexExists(query_);
+            transaction_.Commit();  // the next look sees what the writer has committed since
+            if (!indexed) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(indexed);
+        writer.Add(Row(TJournalKind::kLinkLost));
+        ASSERT_TRUE(writer.WaitWritten(10000));
+    }
+    const auto rows = ReadJournal(query_, "2000-01-01", "2100-01-01");
+    ASSERT_EQ(rows.size(), 2u) << "the rows from before the index are in it too";
+    EXPECT_EQ(rows[0].Kind, TJournalKind::kHoming);
+    EXPECT_EQ(rows[1].Kind, TJournalKind::kLinkLost);
+    EXPECT_THAT(query_.Plan(), HasSubstr("INDEX (JOURNAL_TIME)"));
 }
 
 }  // namespace

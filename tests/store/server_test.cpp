@@ -12,6 +12,7 @@
 #include "store/ib_database.h"
 #include "store/ib_query.h"
 #include "store/ib_transaction.h"
+#include "store/journal.h"
 #include "store/journal_writer.h"
 #include "store/settings_schema.h"
 #include "store/statements.h"
@@ -202,6 +203,31 @@ TEST_F(ServerTest, AJournalWriterKeepsRowsWhileTheServerIsAwayAndCountsWhatFinds
     EXPECT_EQ(details.back(), "5") << "the count of the rows that found no room";
     EXPECT_EQ(c.Column("select j.kind from journal j order by j.id desc rows 1"),
               std::vector<std::string>{"rows dropped"});
+}
+
+// The stations' own user, with the grants the README gives, may not make the index on time in
+// a database made before it: its station keeps the journal without it.
+TEST_F(ServerTest, AStationsUserWhoMayNotMakeTheJournalsIndexKeepsTheJournalWithoutIt) {
+    const std::string out =
+        server_->Isql(location_.substr(location_.rfind('/') + 1),
+                      "drop index journal_time;\ncommit;\n"
+                      "create or alter user talvo password 'talvo-77';\ncommit;\n"
+                      "grant select, insert on journal to user talvo;\ncommit;\n");
+    {
+        ScopedEnv user("ISC_USER", "talvo");
+        ScopedEnv password("ISC_PASSWORD", "talvo-77");
+        TJournalWriter writer(location_, [](const std::string& why) { ADD_FAILURE() << why; });
+        TJournalRow row;
+        row.Station = "ST-1";
+        row.Kind = TJournalKind::kHoming;
+        writer.Add(row);
+        ASSERT_TRUE(writer.WaitWritten(20000)) << out;
+        EXPECT_FALSE(writer.Disabled());
+    }
+    Connection c(location_);
+    c.database.Connect();
+    EXPECT_EQ(c.Column("select j.kind from journal j"), std::vector<std::string>{"homing"});
+    EXPECT_FALSE(JournalIndexExists(c.query));
 }
 
 TEST_F(ServerTest, ReadsSeeWhatAnotherConnectionCommittedWithinTheOpenTransaction) {
