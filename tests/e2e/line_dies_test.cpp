@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "drill_measures.h"
+#include "station/shop_palette.h"
 #include "support/station_fixture.h"
 
 namespace {
@@ -23,7 +24,7 @@ class LineDiesTest : public StationTest {
     void StartController(const std::string& log = "line.log") {
         StartSimulator({"--link", Link(), "--log", dir_.File(log)});
     }
-    bool Greyed(QWidget* w) { return w->palette().color(QPalette::Text) == QColor(Qt::gray); }
+    bool Greyed(QWidget* w) { return w->palette().color(QPalette::Text) == ShopColors().stale; }
 };
 
 TEST_F(LineDiesTest, TheLossIsShownOnceThePortIsReopenedAndTheLineConfiguredAgain) {

@@ -36,10 +36,12 @@ TEST_F(WindowTest, BuiltHiddenAsTheStationsSecondWindow) {
     }
     EXPECT_FALSE(window->SpeedUpdate->isVisibleTo(window.get()));
     EXPECT_FALSE(window->Speed_Goods->isVisibleTo(window.get()));
-    ASSERT_EQ(window->PopupMenu1->actions().size(), 3);
+    // The profile menu's three items, and after them the profile's codes.
+    ASSERT_EQ(window->PopupMenu1->actions().size(), 4);
     EXPECT_EQ(window->N1->text(), QStringLiteral("Создать"));
     EXPECT_EQ(window->N2->text(), QStringLiteral("Редактировать"));
     EXPECT_EQ(window->N3->text(), QStringLiteral("Удалить"));
+    EXPECT_EQ(window->N4->text(), QStringLiteral("Коды…"));
 }
 
 TEST_F(WindowTest, ShowingFillsBothGridsWithThePasswordMasked) {

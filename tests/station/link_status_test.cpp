@@ -51,3 +51,19 @@ TEST(LinkStatus, ALiveLinkNeedsAReportOnThisConnectionWithinTheLastSecond) {
     link.Reported(2100);
     EXPECT_TRUE(link.Live(2101));
 }
+
+TEST(LinkStatus, ColourOnlyForWhatNeedsAttention) {
+    TLinkStatus link;
+    EXPECT_EQ(link.LinkAttention(0), TAttention::kRed) << "not open";
+    link.Opened(0);
+    EXPECT_EQ(link.LinkAttention(100), TAttention::kAmber) << "no report yet";
+    link.Reported(200);
+    EXPECT_EQ(link.LinkAttention(300), TAttention::kNone);
+    EXPECT_EQ(link.HomedAttention(1, 300), TAttention::kNone);
+    EXPECT_EQ(link.HomedAttention(0, 300), TAttention::kAmber) << "not homed";
+    link.Polled(400);
+    EXPECT_EQ(link.LinkAttention(1400), TAttention::kAmber) << "stale";
+    EXPECT_EQ(link.HomedAttention(1, 1400), TAttention::kAmber) << "homed, as far as anyone knows";
+    link.Lost("gone");
+    EXPECT_EQ(link.LinkAttention(1500), TAttention::kRed);
+}

@@ -11,6 +11,7 @@
 #include "store/settings_schema.h"
 #include "support/pty_pair.h"
 #include "support/scripted_tty.h"
+#include "station/shop_palette.h"
 #include "support/station_fixture.h"
 
 namespace {
@@ -53,7 +54,8 @@ class LinkTest : public StationTest {
             ++n;
         return n;
     }
-    bool Greyed(QWidget* w) { return w->palette().color(QPalette::Text) == QColor(Qt::gray); }
+    bool Greyed(QWidget* w) { return w->palette().color(QPalette::Text) == ShopColors().stale; }
+    QColor Background(QWidget* w) { return w->palette().color(QPalette::Window); }
     PtyPair pty;
     std::string written_;
 };
@@ -78,12 +80,16 @@ TEST_F(LinkTest, APositionNotReportedForASecondOfPollingIsShownStaleUntilReports
     EXPECT_TRUE(form->LinkLine->text().endsWith(" с"));
     EXPECT_EQ(form->HomedLine->text(), "Обнуление: неизвестно") << "a stale link never looks homed";
     EXPECT_TRUE(Greyed(form->Curr_poz));
-    EXPECT_TRUE(Greyed(form->HomedLine));
+    // Both lines ask for a look: amber, their text black on it.
+    EXPECT_EQ(Background(form->LinkLine), ShopColors().amber);
+    EXPECT_EQ(Background(form->HomedLine), ShopColors().amber);
 
     Serve(300, true);
     EXPECT_EQ(form->LinkLine->text(), "Связь с контроллером: есть");
     EXPECT_EQ(form->HomedLine->text(), "Обнуление: выполнено");
     EXPECT_FALSE(Greyed(form->Curr_poz));
+    EXPECT_EQ(Background(form->LinkLine), ShopColors().window) << "grey when all is well";
+    EXPECT_EQ(Background(form->HomedLine), ShopColors().window);
 }
 
 TEST_F(LinkTest, OnlyWhatTheControllerSaysOnThePresentConnectionCounts) {

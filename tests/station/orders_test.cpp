@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QTableWidget>
 
+#include "station/shop_palette.h"
 #include "store/ib_database.h"
 #include "store/ib_query.h"
 #include "store/ib_transaction.h"
@@ -130,7 +131,8 @@ TEST_F(OrdersTest, ARefusedPositioningCountsNothingAndTheLastPieceShowsTheOrderD
     for (const char* code : {"P1", "P2", "P2"}) Scan(code);
     EXPECT_EQ(Done(1), "2 из 2");
     EXPECT_EQ(form->OrderState->text(), "Заказ A-7 выполнен");
-    EXPECT_EQ(form->OrderItems->item(1, 2)->foreground().color(), QColor(Qt::gray));
+    EXPECT_EQ(form->OrderItems->item(0, 2)->foreground().color(), ShopColors().stale)
+        << "a finished item, not the last scanned";
     EXPECT_EQ(StoredDone(), (std::vector<int>{1, 2}));
 
     // The journal has every scan, and the order done once.
