@@ -70,6 +70,57 @@ TEST_F(KeysTest, AScanWhileOkHasTheFocusChoosesItsProfileAndNeverPressesOk) {
     EXPECT_TRUE(dialogs.calls.empty()) << dialogs.calls[0].text.toStdString();
 }
 
+// A person types a length on the keypad and presses Enter: it goes out as OK sends it.
+TEST_F(KeysTest, ATypedLengthAndEnterSendItAsOkDoes) {
+    ASSERT_TRUE(WaitUntil([&] { return Station().stationState.HomeOk == 1; }));
+    Xdotool({"key", "--delay", "120", "KP_1", "KP_2", "comma", "5"});
+    EXPECT_EQ(form->Panel3->text(), "12,5") << "shown as typed";
+    Xdotool({"key", "--delay", "120", "BackSpace", "period", "KP_5"});
+    EXPECT_EQ(form->Panel3->text(), "12,5") << "the point types the comma";
+    Xdotool({"key", "--delay", "120", "Return"});
+    EXPECT_EQ(Count("setPos10000"), 2);
+    EXPECT_TRUE(dialogs.calls.empty());
+    // Esc gives back what Panel3 showed before the typing.
+    Xdotool({"key", "--delay", "120", "7", "7", "Escape"});
+    EXPECT_EQ(form->Panel3->text(), "12,5");
+}
+
+// The keypad's "-" and "+" nudge by 0.5, with Ctrl by 1.0; nothing is sent.
+TEST_F(KeysTest, KeypadNudges) {
+    form->Panel3->setText("10");
+    Xdotool({"key", "--delay", "120", "KP_Add", "KP_Add", "ctrl+KP_Subtract", "KP_Subtract"});
+    EXPECT_EQ(form->Panel3->text(), "9,5");  // 10 + 0,5 + 0,5 - 1 - 0,5
+    Xdotool({"key", "ctrl+KP_Add"});
+    EXPECT_EQ(form->Panel3->text(), "10,5");
+    for (const std::string& command : peer.Commands())
+        EXPECT_NE(command.rfind("setPos", 0), 0u) << command;
+}
+
+// F2 asks first; Cancel sends nothing, OK homes as the zero button does.
+TEST_F(KeysTest, F2AsksBeforeHoming) {
+    Xdotool({"key", "F2"});
+    ASSERT_EQ(dialogs.Of(DialogCall::kConfirm).size(), 1u);
+    EXPECT_EQ(dialogs.Of(DialogCall::kConfirm)[0].text, "Выполнить обнуление?");
+    EXPECT_EQ(Count("goHOME"), 0);
+    dialogs.confirmations.push_back(true);
+    Xdotool({"key", "F2"});
+    EXPECT_EQ(Count("goHOME"), 1);
+    EXPECT_EQ(Station().stationState.HomingRequested, 1);
+}
+
+// A digit in the middle of a scanner's burst is part of the code, never a typed length.
+TEST_F(KeysTest, AKeyInTheMiddleOfABurstIsNoLength) {
+    form->Panel3->setText("0000");
+    Xdotool({"key", "--delay", "5", "4", "0", "0", "6", "minus", "7", "0", "Return"});
+    EXPECT_EQ(form->Panel3->text(), "12,5") << "the scanned profile's length, nothing typed";
+    // A burst with no code behind it says so and types nothing either.
+    Xdotool({"key", "--delay", "5", "9", "9", "1", "Return"});
+    EXPECT_EQ(form->Panel3->text(), "12,5");
+    ASSERT_EQ(dialogs.Of(DialogCall::kWarning).size(), 1u);
+    EXPECT_EQ(dialogs.Of(DialogCall::kWarning)[0].text,
+              "Код «991» не найден: ничего не отправлено");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
