@@ -73,6 +73,7 @@ void TMachineSettings::OperatorAction(F&& action) {
 void TMachineSettings::FormShow() {
     errors_.Guard([this] {
         view_.FocusPanel();
+        view_.ShowFullScreen(FromCp1251(station_.StationName()), station_.FullScreen());
         FillParameterGrid();
         FillProfileGrid();
         // Another station on the same server may have changed the profiles meanwhile.
@@ -273,6 +274,23 @@ void TMachineSettings::EditProfileCodes(int row) {
 void TMachineSettings::Speed_GoodsClick() {
     FillProfileGrid();
     station_.FillProfileList();
+}
+
+void TMachineSettings::FullScreenToggled(bool on) {
+    errors_.Guard([this, on] {
+        if (on == station_.FullScreen()) return;
+        try {
+            station_.SetFullScreen(on);
+        } catch (...) {
+            view_.ShowFullScreen(FromCp1251(station_.StationName()), station_.FullScreen());
+            throw;
+        }
+        TJournalRow row;
+        row.Kind = TJournalKind::kParameter;
+        row.Detail = ToCp1251(QStringLiteral("полный экран на станции: ")) +
+                     (on ? ToCp1251(QStringLiteral("да")) : ToCp1251(QStringLiteral("нет")));
+        station_.Journal(std::move(row));
+    });
 }
 
 void TMachineSettings::StringGrid2Click() {

@@ -45,6 +45,8 @@ class TMachineSettings {
     // "Коды": the codes (article numbers, barcodes) of the selected profile.
     void N4Click();
     void StringGrid2Click();
+    // The operator ticks or clears "full screen on this station".
+    void FullScreenToggled(bool on);
 
     // The reloads the window runs after its own changes (its hidden buttons). They throw; the
     // action that ran them shows the failure.

@@ -1,5 +1,6 @@
 #include "settings/set_machine.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -46,9 +47,13 @@ void TSet_Machine::BuildControls() {
     Speed_Goods = new QPushButton(QStringLiteral("Speed_Goods"), Panel1);
     Speed_Goods->hide();
 
-    auto* grids = new QHBoxLayout(Panel1);
+    FullScreenBox = new QCheckBox(Panel1);
+    auto* grids = new QHBoxLayout;
     grids->addWidget(StringGrid1, 640);
     grids->addWidget(StringGrid2, 360);
+    auto* panel = new QVBoxLayout(Panel1);
+    panel->addLayout(grids);
+    panel->addWidget(FullScreenBox);
 
     BuildJournalPage();
     BuildOrdersPage();
@@ -125,6 +130,8 @@ void TSet_Machine::ConnectHandlers() {
     connect(N2, &QAction::triggered, this, [this] { settings.N2Click(); });
     connect(N3, &QAction::triggered, this, [this] { settings.N3Click(); });
     connect(N4, &QAction::triggered, this, [this] { settings.N4Click(); });
+    connect(FullScreenBox, &QCheckBox::clicked, this,
+            [this](bool on) { settings.FullScreenToggled(on); });
     // Only the window clicks its hidden buttons; a failure is shown like any handler's.
     connect(SpeedUpdate, &QPushButton::clicked, this,
             [this] { form_.Errors().Guard([this] { settings.SpeedUpdateClick(); }); });
@@ -180,6 +187,12 @@ TTextGrid& TSet_Machine::ProfileGrid() {
 void TSet_Machine::FocusPanel() {
     Panel1->setFocus();
 }
+void TSet_Machine::ShowFullScreen(const QString& station, bool on) {
+    FullScreenBox->setText(QStringLiteral("Полный экран для сенсорного экрана на этой станции (") +
+                           station + QStringLiteral(")"));
+    FullScreenBox->setChecked(on);
+}
+
 void TSet_Machine::AllowProfileColumnResize() {
     StringGrid2->SetColumnsResizable(true);
 }

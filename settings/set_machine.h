@@ -13,6 +13,7 @@
 #include "settings/settings_view.h"
 
 class QAction;
+class QCheckBox;
 class QDateEdit;
 class QFrame;
 class QLabel;
@@ -36,6 +37,7 @@ class TSet_Machine : public QWidget,
     TTextGrid& ProfileGrid() override;
     void FocusPanel() override;
     void AllowProfileColumnResize() override;
+    void ShowFullScreen(const QString& station, bool on) override;
 
     // TJournalView
     void ShowRows(TJournalRows rows) override;
@@ -49,6 +51,7 @@ class TSet_Machine : public QWidget,
 
     QTabWidget* Tabs;
     QFrame* Panel1;
+    QCheckBox* FullScreenBox;  // full screen on this station, for a touch screen
     TStringGrid* StringGrid1;
     QPushButton* SpeedUpdate;
     TStringGrid* StringGrid2;

@@ -1,6 +1,8 @@
 #pragma once
 // What the settings logic needs of the settings window, so that it runs without real widgets.
 
+#include <QString>
+
 class TTextGrid;
 
 class TSettingsView {
@@ -15,4 +17,6 @@ class TSettingsView {
     virtual void FocusPanel() = 0;
     // From now on the operator can drag the profile grid's column borders.
     virtual void AllowProfileColumnResize() = 0;
+    // This station's full-screen setting, shown with the station's name.
+    virtual void ShowFullScreen(const QString& station, bool on) = 0;
 };

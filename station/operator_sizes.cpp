@@ -66,6 +66,9 @@ void TForm1::UseFullScreen(bool on) {
 void TForm1::ShowAsChosen() {
     if (FullScreenChosen()) {
         ApplySizes(ScreenScale(this), true);
+        // Also where no window manager runs (a kiosk): the screen's own geometry.
+        if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+            setGeometry(s->geometry());
         showFullScreen();
     } else {
         ApplySizes(1.0, false);

@@ -13,6 +13,7 @@
 #include "station/profile_line.h"
 #include "station/reply_reader.h"
 #include "station/ui_text.h"
+#include "store/station_prefs.h"
 #include "store/statements.h"
 #include "store/table_access.h"
 #include "text/numtext.h"
@@ -115,6 +116,7 @@ void TStation::FormCreate() {
         IBDatabase1.Connect();
         StartJournal();
         StartOrders();
+        ReadStationPrefs();
         LoadParameters(ParameterLoad::kAllKeys);
         IBQuery1.Close();
         StopPoll();
@@ -454,6 +456,23 @@ void TStation::SpeedButton6Click() {
 
 void TStation::SpeedButton7Click() {
     OperatorAction([this] { view_.CloseWindow(); });
+}
+
+void TStation::ReadStationPrefs() {
+    // A database from before the setting, or one that cannot say, leaves the window as it is.
+    try {
+        fullScreen_ = ReadStationPref(IBQuery1, stationName_, kFullScreenPref) == "1";
+    } catch (const std::exception&) {
+        fullScreen_ = false;
+    }
+    IBQuery1.Close();
+    view_.UseFullScreen(fullScreen_);
+}
+
+void TStation::SetFullScreen(bool on) {
+    WriteStationPref(IBTransaction1, IBQuery1, stationName_, kFullScreenPref, on ? "1" : "0");
+    fullScreen_ = on;
+    view_.UseFullScreen(on);
 }
 
 void TStation::RequestClose() {

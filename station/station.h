@@ -84,6 +84,11 @@ class TStation {
     void Scan(const QString& code);
     // The operator picks the current order (index into the open orders shown).
     void ChooseOrder(int index);
+    // Whether the operator window fills the screen on this station (kept in the settings
+    // database under the station's name); the window follows at once.
+    void SetFullScreen(bool on);
+    bool FullScreen() const { return fullScreen_; }
+    const std::string& StationName() const { return stationName_; }
     // Reads the orders and profile codes again now (after a change in the settings window).
     void RefreshOrders() {
         if (orders_) orders_->Refresh();
@@ -158,6 +163,7 @@ class TStation {
     void ChooseProfileLine(int index, std::optional<TJournalRow> scan = std::nullopt);
     // Orders: the watch, a fresh board from it, the order panel, a scan's count.
     void StartOrders();
+    void ReadStationPrefs();
     void TakeBoard(TOrderBoard board);
     void ShowOrder();
     void CountScan(TJournalRow& scan);
@@ -239,6 +245,7 @@ class TStation {
     std::optional<ControllerChange> otherController_;
     TReachWatch reach_;
     std::string stationName_;  // Windows-1251
+    bool fullScreen_ = false;
     std::unique_ptr<TJournalWriter> journal_;
     // Orders: what the watch read last, the current order, what this station counted that the
     // board may not show yet, the item of the last scan, the orders journaled as done.

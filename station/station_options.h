@@ -1,5 +1,5 @@
 #pragma once
-// talvo's command line: `talvo [--database LOCATION]`, `--help`, `--version`. Qt's own options
+// talvo's command line: `talvo [--database LOCATION] [--fullscreen]`, `--help`, `--version`. Qt's own options
 // (-platform and the like, with one dash) pass through to the application object.
 
 #include <string>
@@ -9,6 +9,8 @@ struct TStationOptions {
     // Where the settings database lies (store/database_location.h); empty for MV.GDB in the
     // current directory through the embedded engine.
     std::string Database;
+    // The operator window full screen, whatever this station's setting says.
+    bool FullScreen = false;
 };
 
 extern const char* const kTalvoUsage;

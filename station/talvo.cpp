@@ -51,12 +51,13 @@ int main(int argc, char* argv[]) {
 
     TForm1 Form1;
     stopRequests.Watch([&] { Form1.Stop(); });
+    if (options.FullScreen) Form1.ForceFullScreen();
 
     Form1.station.SetDatabaseLocation(options.Database);
     Form1.FormCreate();
     if (Form1.station.CloseRequested()) return 0;  // stopped during start-up
     TSet_Machine Set_Machine(Form1);
     Form1.SetSettingsWindow(&Set_Machine);
-    Form1.show();
+    Form1.ShowAsChosen();
     return app.exec();
 }

@@ -6,6 +6,7 @@
 #include "store/ib_transaction.h"
 #include "store/journal.h"
 #include "store/orders.h"
+#include "store/station_prefs.h"
 #include "store/statements.h"
 #include "store/table_access.h"
 #include "text/cp1251.h"
@@ -43,6 +44,7 @@ void CreateTables(TIBTransaction& transaction, TIBQuery& query) {
     CreateJournalTable(transaction, query);
     CreateJournalIndex(transaction, query);
     CreateOrderTables(transaction, query);
+    CreateStationPrefsTable(transaction, query);
 }
 
 void FillTables(TIBTransaction& transaction, TIBQuery& query, const TNewDatabaseOptions& options) {

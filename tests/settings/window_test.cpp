@@ -5,6 +5,8 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QCheckBox>
+#include <QSysInfo>
 #include <QTest>
 
 #include "settings_fixture.h"
@@ -180,6 +182,22 @@ TEST_F(EmptyTablesTest, HeadersAloneAndEditingHasNothingToActOn) {
     window->N3->trigger();
     EXPECT_TRUE(dialogs.calls.empty());
     EXPECT_TRUE(ListLines().empty());
+}
+
+// Full screen is this station's own setting, kept in the shared database under its name, and
+// the operator window follows it at once.
+TEST_F(WindowTest, FullScreenIsKeptPerStationAndTakesEffectAtOnce) {
+    Open();
+    EXPECT_FALSE(window->FullScreenBox->isChecked());
+    EXPECT_TRUE(window->FullScreenBox->text().contains(QSysInfo::machineHostName()));
+    window->FullScreenBox->click();
+    EXPECT_TRUE(form->FullScreenChosen());
+    EXPECT_EQ(Select("select p.station, p.pref_value from station_prefs p where p.name = ?",
+                     {"fullscreen"}),
+              (std::vector<std::vector<std::string>>{
+                  {QSysInfo::machineHostName().toStdString(), "1"}}));
+    window->FullScreenBox->click();
+    EXPECT_FALSE(form->FullScreenChosen());
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QListWidget>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -119,6 +122,33 @@ TEST_F(KeysTest, AKeyInTheMiddleOfABurstIsNoLength) {
     ASSERT_EQ(dialogs.Of(DialogCall::kWarning).size(), 1u);
     EXPECT_EQ(dialogs.Of(DialogCall::kWarning)[0].text,
               "Код «991» не найден: ничего не отправлено");
+}
+
+// Full screen on the test's 1024×768 screen, as on a 15-inch touch screen: every touch target
+// at least 15 mm (51 pixels) across, the position the largest figure, homing and exit asked.
+TEST_F(KeysTest, FullScreenIsSizedForTouch) {
+    form->UseFullScreen(true);
+    ASSERT_TRUE(WaitUntil([&] { return form->isFullScreen() && form->width() == 1024; }));
+    Serve(300);
+    double largest = 0;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (!w->isVisible()) continue;
+        if (w != form->Curr_poz) largest = std::max(largest, w->font().pointSizeF());
+        if (!qobject_cast<QAbstractButton*>(w)) continue;
+        EXPECT_GE(w->height(), 51) << qPrintable(static_cast<QAbstractButton*>(w)->text());
+        EXPECT_GE(w->width(), 51) << qPrintable(static_cast<QAbstractButton*>(w)->text());
+    }
+    EXPECT_GT(form->Curr_poz->font().pointSizeF(), largest);
+    ASSERT_GT(form->ListBox1->count(), 0);
+    EXPECT_GE(form->ListBox1->visualItemRect(form->ListBox1->item(0)).height(), 51);
+    // A touch on the zero button asks first.
+    form->SpeedButton6->click();
+    ASSERT_EQ(dialogs.Of(DialogCall::kConfirm).size(), 1u);
+    EXPECT_EQ(Count("goHOME"), 0);
+    form->UseFullScreen(false);
+    ASSERT_TRUE(WaitUntil([&] { return !form->isFullScreen(); }));
+    form->SpeedButton6->click();
+    EXPECT_EQ(dialogs.Of(DialogCall::kConfirm).size(), 1u) << "at a desk it homes as it always has";
 }
 
 }  // namespace
