@@ -178,6 +178,8 @@ QWidget* TForm1::BuildOrderPanel() {
     OrderItems->setHorizontalHeaderLabels(
         {QStringLiteral("Профиль"), QStringLiteral("Деталь"), QStringLiteral("Сделано")});
     OrderItems->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c : {1, 2})
+        OrderItems->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     OrderItems->verticalHeader()->hide();
     OrderItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
     OrderItems->setSelectionMode(QAbstractItemView::NoSelection);

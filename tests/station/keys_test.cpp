@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QTableWidget>
+#include <cstdio>
+#include <cstdlib>
 #include <QLabel>
 #include <QListWidget>
 #include <QLineEdit>
@@ -151,11 +155,49 @@ TEST_F(KeysTest, FullScreenIsSizedForTouch) {
     EXPECT_EQ(dialogs.Of(DialogCall::kConfirm).size(), 1u) << "at a desk it homes as it always has";
 }
 
+// Pictures of the window for docs/: with TALVO_SCREENSHOTS=FOLDER (and TALVO_SCREEN=WxH for
+// another screen than 1024x768) the window with an order half done is saved there, at a desk
+// and full screen. Skipped otherwise.
+TEST_F(KeysTest, Screenshots) {
+    const char* folder = std::getenv("TALVO_SCREENSHOTS");
+    if (!folder) GTEST_SKIP() << "TALVO_SCREENSHOTS names no folder";
+    {
+        TIBDatabase db;
+        db.SetDatabaseName(DatabaseLocation());
+        db.Connect();
+        TIBTransaction tr(db);
+        TIBQuery q(db, tr);
+        ImportCutList(tr, q,
+                      ReadCutList(Utf8ToCp1251(
+                          "Заказ;Позиция;Деталь;Профиль;Количество;Длина\n"
+                          "A-1024;1;A-1024-1;Импост Veka 70 мм;2;1180,5\n"
+                          "A-1024;2;A-1024-2;Импост KBE 70 мм;3;880\n"
+                          "A-1024;3;A-1024-3;Импост Rehau 60 мм;1;1420\n")),
+                      false);
+    }
+    Station().RefreshOrders();
+    ASSERT_TRUE(WaitUntil([&] { return form->OrderItems->rowCount() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return Station().stationState.HomeOk == 1; }));
+    for (const char* piece : {"A-1024-3", "A-1024-1", "A-1024-2"}) {
+        Station().Scan(piece);
+        Serve(400);
+    }
+    const QString screen = QString::fromLocal8Bit(std::getenv("TALVO_SCREEN") ?: "1024x768");
+    if (screen == "1024x768")
+        ASSERT_TRUE(form->grab().save(QString(folder) + "/operator-window-order.png"));
+    form->UseFullScreen(true);
+    ASSERT_TRUE(WaitUntil([&] { return form->isFullScreen(); }));
+    Serve(500);
+    ASSERT_TRUE(form->grab().save(QString(folder) + "/operator-fullscreen-" + screen + ".png"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // The X server comes before the QApplication, which the first test makes.
-    static XServer x(1024, 768);
+    int width = 1024, height = 768;
+    if (const char* screen = std::getenv("TALVO_SCREEN")) std::sscanf(screen, "%dx%d", &width, &height);
+    static XServer x(width, height);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
