@@ -69,6 +69,7 @@ void TJournalPage::Take(TJournalSelection selection) {
         return;
     }
     shown_ = days;
+    view_.ShowChart(BuildJournalChart(days.first, days.last, selection.Hours));
     Fill(std::move(selection));
 }
 
@@ -95,6 +96,11 @@ void TJournalPage::ExportCsv() {
         const std::optional<QString> path = dialogs_.SaveFileName(
             QStringLiteral("Экспорт CSV"), name, QStringLiteral("CSV (*.csv)"));
         if (!path) return;
+        QString picture = *path;
+        if (picture.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) picture.chop(4);
+        picture += QStringLiteral(".png");
+        if (!view_.SaveChart(picture))
+            throw std::runtime_error(("Не удалось записать " + picture).toStdString());
         if (exporter_.joinable()) exporter_.join();  // the file asked for before goes first
         exporting_ = true;
         exporter_ = std::jthread([this, rows = rows_, path = *path] {

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "settings/journal_chart.h"
 #include "store/journal.h"
 #include "store/journal_reader.h"
 
@@ -37,6 +38,9 @@ class TJournalView {
     virtual void ShowRows(TJournalRows rows) = 0;
     // Profile, positionings.
     virtual TTextGrid& CountGrid() = 0;
+    // The chart of the rows shown, and saving it as a picture (PNG); false when it cannot be.
+    virtual void ShowChart(TJournalChart chart) = 0;
+    virtual bool SaveChart(const QString& path) = 0;
     // Whether a read is under way, for the operator to see.
     virtual void ShowReading(bool reading) = 0;
     // The first and the last day shown ("2026-12-13"), both included.
@@ -56,7 +60,8 @@ class TJournalPage {
     // read. Asking again before they come shows only the newer ones. A failure is shown; the
     // grids stay as they were.
     void Show();
-    // "Экспорт CSV": the rows shown, into a file the operator chooses. The file is made on a
+    // "Экспорт CSV": the rows shown, into a file the operator chooses, and the chart beside it
+    // as a picture of the same name (.png). The CSV file is made on a
     // thread of its own (a month's rows take longer than the 100 ms between two polls); a
     // failure is shown when it comes.
     void ExportCsv();

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "settings/journal_chart_view.h"
 #include "settings/string_grid.h"
 #include "station/operator_window.h"
 #include "text/cp1251.h"
@@ -80,6 +81,7 @@ void TSet_Machine::BuildJournalPage() {
     JournalReading->hide();
     JournalRows = new TJournalTable({130, 90, 140, 180, 70, 80, 90, 300}, JournalPanel);
     JournalCounts = new TStringGrid({180, 60}, 0, JournalPanel);
+    JournalChart = new TJournalChartView(JournalPanel);
     JournalCounts->SetCell(0, 0, Utf8ToCp1251("Профиль"), false);
     JournalCounts->SetCell(1, 0, Utf8ToCp1251("Позиц."), false);
 
@@ -97,7 +99,8 @@ void TSet_Machine::BuildJournalPage() {
     grids->addWidget(JournalCounts, 200);
     auto* page = new QVBoxLayout(JournalPanel);
     page->addLayout(range);
-    page->addLayout(grids);
+    page->addWidget(JournalChart, 1);
+    page->addLayout(grids, 2);
 }
 
 void TSet_Machine::BuildOrdersPage() {
@@ -153,6 +156,12 @@ void TSet_Machine::ConnectHandlers() {
 
 void TSet_Machine::ShowRows(TJournalRows rows) {
     JournalRows->SetRows(std::move(rows));
+}
+void TSet_Machine::ShowChart(TJournalChart chart) {
+    JournalChart->SetChart(std::move(chart));
+}
+bool TSet_Machine::SaveChart(const QString& path) {
+    return JournalChart->grab().save(path, "PNG");
 }
 TTextGrid& TSet_Machine::CountGrid() {
     return *JournalCounts;

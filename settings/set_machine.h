@@ -21,6 +21,7 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 class TForm1;
+class TJournalChartView;
 class TStringGrid;
 
 class TSet_Machine : public QWidget,
@@ -45,6 +46,8 @@ class TSet_Machine : public QWidget,
     void ShowReading(bool reading) override;
     std::pair<std::string, std::string> Range() const override;
     void SetRange(const std::string& first, const std::string& last) override;
+    void ShowChart(TJournalChart chart) override;
+    bool SaveChart(const QString& path) override;
 
     // TOrdersView
     TTextGrid& OrdersGrid() override;
@@ -69,6 +72,7 @@ class TSet_Machine : public QWidget,
     QPushButton* JournalExport;
     QLabel* JournalReading;  // shown while a read is under way
     TJournalTable* JournalRows;
+    TJournalChartView* JournalChart;  // the rows shown, per hour
     TStringGrid* JournalCounts;
     // The orders page.
     QFrame* OrdersPanel;

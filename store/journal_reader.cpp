@@ -101,6 +101,7 @@ TJournalSelection TJournalReader::ReadRange(TJournalReadConnection& connection,
         selection.Rows = ReadJournal(connection.query, since, until, [&] {
             if (newest_ != number) throw Abandoned{};
         });
+        selection.Hours = ReadJournalHours(connection.query, since, until);
         connection.EndRead();
     } catch (const std::exception& e) {
         connection.Drop();

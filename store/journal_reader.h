@@ -6,7 +6,8 @@
 //
 // Read() hands the range to the thread and returns at once with the read's number (1, 2, ...).
 // When the read is done, `onDone` runs on the reader's thread with that number and either the
-// rows, oldest first, with the positionings per profile among them, or the database's error.
+// rows, oldest first, with the positionings per profile among them and the counts per hour
+// for the chart, or the database's error.
 // Only the newest read counts: asking again abandons a read that waits or runs (its onDone never
 // runs). A result already handed to onDone may still be on its way to the asker when it asks
 // again, so the asker keeps the number of its newest read and drops any other.
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "store/journal.h"
+#include "store/journal_hours.h"
 
 struct TJournalSelection {
     std::uint64_t Number = 0;
@@ -37,6 +39,7 @@ struct TJournalSelection {
     std::string Until;
     std::vector<TJournalRow> Rows;
     std::vector<std::pair<std::string, int>> PerProfile;  // see PositioningsPerProfile
+    TJournalHours Hours;                                  // for the chart, counted per hour
     std::optional<std::string> Error;                     // the read failed: why
 };
 

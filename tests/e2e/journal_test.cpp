@@ -6,10 +6,12 @@
 #include <QDateEdit>
 #include <filesystem>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "settings/journal_chart_view.h"
 #include "settings_fixture.h"
 #include "store/journal_writer.h"
 #include "support/captured_stderr.h"
@@ -187,6 +189,16 @@ TEST_F(JournalTest, ThePageShowsTodaysRowsCountsPerProfileAndExportsTheCsv) {
     EXPECT_TRUE(QString::fromUtf8(lines[2]).contains(
         QStringLiteral(";Позиционирование;Импост KBE 70 мм;12,2;9760;12,2;")))
         << lines[2].toStdString();
+    // The chart of the day shown: this station's lane with its three positionings, saved as a
+    // picture beside the CSV.
+    const TJournalChart& chart = window->JournalChart->Chart();
+    ASSERT_EQ(chart.lanes.size(), 1u);
+    int positionings = 0;
+    for (int n : chart.lanes[0].positionings) positionings += n;
+    EXPECT_EQ(positionings, 3);
+    QImage picture(QString::fromStdString(dir_.File("journal.png")));
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), window->JournalChart->size());
 }
 
 // The journal of a station on a server that goes away while the operator positions.
