@@ -1,7 +1,8 @@
 // A year of a busy line's journal (1,000,000 rows): a day, a week and a month read from the
 // database, through `mvdb journal` and on the settings window's journal page, without and with
 // the index on time, and the longest gap between two of the station's polls while the page
-// shows them.
+// shows them; and the page's chart of the whole year, counted per hour by the database, then
+// built and painted.
 //
 //   journal_bench [--rows N] [--runs N]
 //
@@ -28,7 +29,9 @@
 
 #include "connection.h"
 #include "page_station.h"
+#include "settings/journal_chart_view.h"
 #include "store/journal.h"
+#include "store/journal_hours.h"
 #include "store/lock_folder.h"
 #include "store/table_access.h"
 #include "year_journal.h"
@@ -58,6 +61,8 @@ double Timed(const std::function<void()>& run) {
 struct Figures {
     std::array<int, 3> rows{};
     std::array<double, 3> read{}, mvdb{}, page{}, gap{};
+    double chartRead = 0, chartBuild = 0, chartPaint = 0;  // the year's chart
+    int chartHours = 0;
     double csvMs = 0;  // the month's CSV built and written here, on the calling thread
     double exportMs = 0, exportGap = 0;  // "Экспорт CSV" of the month on the page
     std::string plan;
@@ -92,6 +97,28 @@ void MeasureMvdb(const std::string& database, int runs, Figures& figures) {
     }
 }
 
+// The chart of the whole year: its counts per hour read, the chart built, and painted 1000 pixels
+// wide (a column of pixels for about nine hours).
+void MeasureChart(TIBQuery& q, TIBTransaction& tr, int runs, Figures& figures) {
+    const TDays year{"year", "2025-01-01", "2025-12-31"};
+    std::vector<double> reads, builds, paints;
+    for (int i = 0; i < runs; ++i) {
+        TJournalHours hours;
+        reads.push_back(Timed([&] { hours = ReadJournalHours(q, year.First, DayAfter(year.Last)); }));
+        tr.Commit();
+        figures.chartHours = static_cast<int>(hours.hours.size());
+        TJournalChart chart;
+        builds.push_back(Timed([&] { chart = BuildJournalChart(year.First, year.Last, hours); }));
+        TJournalChartView view;
+        view.resize(1000, 200);
+        view.SetChart(std::move(chart));
+        paints.push_back(Timed([&] { view.grab(); }));
+    }
+    figures.chartRead = Median(reads);
+    figures.chartBuild = Median(builds);
+    figures.chartPaint = Median(paints);
+}
+
 // ReadJournal on a connection that is already made, as the page's reader does after its first
 // read; and the month's CSV file built and written in one go, as "Экспорт CSV" does (on a
 // thread of its own).
@@ -121,6 +148,7 @@ void MeasureReads(const std::string& database, int runs, Figures& figures) {
         times.push_back(Timed(
             [&] { std::ofstream(csv, std::ios::binary | std::ios::trunc) << JournalCsv(month); }));
     figures.csvMs = Median(times);
+    MeasureChart(q, tr, runs, figures);
 }
 
 void MeasurePage(const std::string& database, int runs, Figures& figures) {
@@ -191,6 +219,10 @@ void Print(int rows, const Figures& without, const Figures& with) {
         "\nThe month's rows as CSV, built and written in one go: %.0f ms; \"Экспорт CSV\" of the "
         "month on the page: %.0f ms, longest gap between two polls meanwhile: %.1f ms\n",
         with.csvMs, with.exportMs, with.exportGap);
+    std::printf(
+        "The year's chart: %d station-hours counted by the database in %.0f ms (without the "
+        "index: %.0f ms), built in %.1f ms, painted 1000 pixels wide in %.1f ms\n",
+        with.chartHours, with.chartRead, without.chartRead, with.chartBuild, with.chartPaint);
 }
 
 }  // namespace

@@ -196,11 +196,13 @@ TEST(Mvdb, BadArgumentsGiveUsageAndCreateNothing) {
         {"create", path, "--password", "a", "--password", "b"},
         {"create", path, "--colour", "red"},
         {"create", path, "--comport", "COM😀"},  // not Windows-1251 text
+        {"create", path, "--password", "Straße-99"},
     };
     for (const auto& args : cases) {
         const MvdbRun run = Mvdb(args);
         EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
         EXPECT_THAT(run.err, Not(HasSubstr("Settings password")));
+        EXPECT_THAT(run.err, Not(HasSubstr("Stra"))) << "a password is never echoed";
         EXPECT_FALSE(std::filesystem::exists(path)) << ::testing::PrintToString(args);
     }
 }

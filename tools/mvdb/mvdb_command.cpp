@@ -53,10 +53,17 @@ bool TakeOption(const std::vector<std::string>& args, std::size_t& i,
     return true;
 }
 
+// A password Windows-1251 cannot hold: said without quoting it.
+struct EPasswordEncoding {};
+
 TNewDatabaseOptions OptionsFor(const TCreateCommand& command, const std::string& password) {
     TNewDatabaseOptions options;
     if (command.ComPort) options.ComPort = Utf8ToCp1251(*command.ComPort);
-    options.Password = Utf8ToCp1251(password);
+    try {
+        options.Password = Utf8ToCp1251(password);
+    } catch (const ETextEncoding&) {
+        throw EPasswordEncoding{};
+    }
     return options;
 }
 
@@ -185,8 +192,11 @@ int RunMvdb(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     try {
         CreateSettingsDatabase(command->Path, OptionsFor(*command, password));
     } catch (const ETextEncoding& e) {
-        err << "mvdb: the port name and the password must be Windows-1251 text: " << e.what()
-            << "\n";
+        err << "mvdb: the port name must be Windows-1251 text: " << e.what() << "\n";
+        return kExitUsage;
+    } catch (const EPasswordEncoding&) {
+        err << "mvdb: the password holds a character that Windows-1251 cannot hold; choose "
+               "another\n";
         return kExitUsage;
     } catch (const EDatabaseError& e) {
         err << "mvdb: cannot create " << command->Path << ":\n" << e.what() << "\n";
