@@ -86,20 +86,11 @@ void TOrdersPage::Import() {
     });
 }
 
-void TOrdersPage::Close() {
-    Action([this](TIBQuery& query) {
+void TOrdersPage::SetClosed(bool closed) {
+    Action([this, closed](TIBQuery& query) {
         const std::string order = SelectedOrder();
         if (order.empty()) return;
-        SetOrderClosed(station_.IBTransaction1, query, order, true);
-        station_.RefreshOrders();
-    });
-}
-
-void TOrdersPage::Reopen() {
-    Action([this](TIBQuery& query) {
-        const std::string order = SelectedOrder();
-        if (order.empty()) return;
-        SetOrderClosed(station_.IBTransaction1, query, order, false);
+        SetOrderClosed(station_.IBTransaction1, query, order, closed);
         station_.RefreshOrders();
     });
 }
