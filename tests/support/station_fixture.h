@@ -17,9 +17,7 @@
 #include <vector>
 
 #include "station/operator_window.h"
-#include "store/ib_database.h"
-#include "store/ib_query.h"
-#include "store/ib_transaction.h"
+#include "support/test_connection.h"
 #include "support/ctlsim_process.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
@@ -31,17 +29,6 @@ QApplication& WidgetTestApp();
 std::vector<LogLine> CommandsOnLine(const std::string& logPath);
 // Only the commands that are not the status poll.
 std::vector<LogLine> WithoutPolls(const std::vector<LogLine>& log);
-
-// A connection of the test's own to a settings database, to put rows in and read them back.
-struct TestConnection {
-    explicit TestConnection(const std::string& location) {
-        database.SetDatabaseName(location);
-        database.Connect();
-    }
-    TIBDatabase database;
-    TIBTransaction transaction{database};
-    TIBQuery query{database, transaction};
-};
 
 class StationTest : public ::testing::Test {
   protected:
