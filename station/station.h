@@ -256,3 +256,9 @@ class TStation {
     std::set<std::string> ordersDone_;
     std::unique_ptr<TOrderWatch> orders_;
 };
+
+template <class F>
+void TStation::OperatorAction(F&& action) {
+    if (Busy()) return;
+    Guard(action);
+}
