@@ -12,6 +12,45 @@
 #include "serial/com_port.h"
 #include "serial/com_thread.h"
 
+namespace {
+
+// Each notice of a link: its slot, an on/off one or a plain one, and the events that a port
+// waits for only while some handler would hear them (a connection and receive activity come
+// with events the port always waits for).
+struct LinkNoticeSlot {
+    TLinkNotice notice;
+    TComSignalEvent TComLink::*signal;
+    TNotifyEvent TComLink::*event;
+    TComEvents watched;
+};
+constexpr std::array<LinkNoticeSlot, 9> kLinkNoticeSlots = {{
+    {lnConnection, &TComLink::ConnectionHandler, nullptr, {}},
+    {lnCTS, &TComLink::CTSHandler, nullptr, {evCTS}},
+    {lnDSR, &TComLink::DSRHandler, nullptr, {evDSR}},
+    {lnRLSD, &TComLink::RLSDHandler, nullptr, {evRLSD}},
+    {lnRing, nullptr, &TComLink::RingHandler, {evRing}},
+    {lnRxActivity, &TComLink::RxActivityHandler, nullptr, {}},
+    {lnTxActivity, &TComLink::TxActivityHandler, nullptr, {evTxEmpty}},
+    {lnTxEmpty, nullptr, &TComLink::TxEmptyHandler, {evTxEmpty}},
+    {lnRxFlag, nullptr, &TComLink::RxFlagHandler, {evRxFlag}},
+}};
+constexpr bool RowsFollowTheNotices() {
+    for (std::size_t i = 0; i < kLinkNoticeSlots.size(); ++i)
+        if (kLinkNoticeSlots[i].notice != static_cast<TLinkNotice>(i)) return false;
+    return true;
+}
+static_assert(RowsFollowTheNotices(), "kLinkNoticeSlots is looked up by the notice");
+
+const LinkNoticeSlot& SlotOf(TLinkNotice notice) {
+    return kLinkNoticeSlots[notice];
+}
+
+bool HeardBy(const TComLink& link, const LinkNoticeSlot& slot) {
+    return slot.signal ? static_cast<bool>(link.*slot.signal) : static_cast<bool>(link.*slot.event);
+}
+
+}  // namespace
+
 // Links that take the received bytes read them for the port, which then does not fire OnRxChar.
 void TCustomComPort::NoteLinkReaders() {
     hasLink_ = std::any_of(links_.begin(), links_.end(),
@@ -23,7 +62,7 @@ void TCustomComPort::AttachLink(TComLink* link) {
         ReportPortError(PortErrorCode::RegFailed, 0);
     } else {
         links_.push_back(link);
-        link->ports_.push_back(this);
+        link->Attached(this);
     }
     NoteLinkReaders();
     HandlersChanged();
@@ -35,33 +74,37 @@ void TCustomComPort::DetachLink(TComLink* link) {
         ReportPortError(PortErrorCode::RegFailed, 0);
     } else {
         links_.erase(it);
-        std::erase(link->ports_, this);
+        link->Detached(this);
     }
     NoteLinkReaders();
     HandlersChanged();
 }
 
+void TComLink::Attached(THandlerOwner* port) {
+    ports_.push_back(port);
+}
+
+void TComLink::Detached(THandlerOwner* port) {
+    std::erase(ports_, port);
+}
+
 void TComLink::HandlersChanged() {
-    for (TCustomComPort* port : ports_) port->HandlersChanged();
+    for (THandlerOwner* port : ports_) port->HandlersChanged();
 }
 
 TComEvents TCustomComPort::WatchedEvents() const {
-    // A link slot, given as a pointer to the member: set in any link.
-    auto anyLink = [this](auto slot) {
-        return std::any_of(links_.begin(), links_.end(),
-                           [slot](const TComLink* l) { return static_cast<bool>(l->*slot); });
-    };
     TComEvents watched{evRxChar, evError};
-    if (OnTxEmpty || anyLink(&TComLink::TxEmptyHandler) || anyLink(&TComLink::TxActivityHandler))
-        watched.Include(evTxEmpty);
-    if (OnBreak) watched.Include(evBreak);
-    if (OnRing || anyLink(&TComLink::RingHandler)) watched.Include(evRing);
-    if (OnCTSChange || anyLink(&TComLink::CTSHandler)) watched.Include(evCTS);
-    if (OnDSRChange || anyLink(&TComLink::DSRHandler)) watched.Include(evDSR);
-    if (OnRxFlag || anyLink(&TComLink::RxFlagHandler)) watched.Include(evRxFlag);
-    if (OnRLSDChange || anyLink(&TComLink::RLSDHandler)) watched.Include(evRLSD);
-    if (OnRx80Full) watched.Include(evRx80Full);
-    return TComEvents::FromBits(watched.ToBits() & events_.ToBits());
+    const std::pair<bool, TComEvent> own[] = {
+        {static_cast<bool>(OnTxEmpty), evTxEmpty}, {static_cast<bool>(OnBreak), evBreak},
+        {static_cast<bool>(OnRing), evRing},       {static_cast<bool>(OnCTSChange), evCTS},
+        {static_cast<bool>(OnDSRChange), evDSR},   {static_cast<bool>(OnRxFlag), evRxFlag},
+        {static_cast<bool>(OnRLSDChange), evRLSD}, {static_cast<bool>(OnRx80Full), evRx80Full}};
+    for (const auto& [set, event] : own)
+        if (set) watched.Include(event);
+    std::uint16_t bits = watched.ToBits();
+    for (const LinkNoticeSlot& slot : kLinkNoticeSlots)
+        if (LinksListen(slot.notice)) bits |= slot.watched.ToBits();
+    return TComEvents::FromBits(bits & events_.ToBits());
 }
 
 void TCustomComPort::WatchEvents() {
@@ -74,55 +117,25 @@ void TCustomComPort::HandlersChanged() {
     if (threadCreated_ && EventsToMask(WatchedEvents()) != watchedMask_) WatchEvents();
 }
 
-namespace {
-const TComSignalEvent* SignalSlot(const TComLink& link, TLinkNotice kind) {
-    switch (kind) {
-        case lnConnection:
-            return &link.ConnectionHandler;
-        case lnCTS:
-            return &link.CTSHandler;
-        case lnDSR:
-            return &link.DSRHandler;
-        case lnRLSD:
-            return &link.RLSDHandler;
-        case lnRxActivity:
-            return &link.RxActivityHandler;
-        case lnTxActivity:
-            return &link.TxActivityHandler;
-        default:
-            return nullptr;
-    }
-}
-const TNotifyEvent* EventSlot(const TComLink& link, TLinkNotice kind) {
-    switch (kind) {
-        case lnRing:
-            return &link.RingHandler;
-        case lnTxEmpty:
-            return &link.TxEmptyHandler;
-        case lnRxFlag:
-            return &link.RxFlagHandler;
-        default:
-            return nullptr;
-    }
-}
-}  // namespace
-
 bool TCustomComPort::LinksListen(TLinkNotice kind) const {
-    return std::any_of(links_.begin(), links_.end(), [kind](const TComLink* link) {
-        const TComSignalEvent* slot = SignalSlot(*link, kind);
-        return slot && *slot;
-    });
+    const LinkNoticeSlot& slot = SlotOf(kind);
+    return std::any_of(links_.begin(), links_.end(),
+                       [&slot](const TComLink* link) { return HeardBy(*link, slot); });
 }
 
 void TCustomComPort::BroadcastLinkSignal(TLinkNotice kind, bool onOff) {
+    const LinkNoticeSlot& slot = SlotOf(kind);
+    if (!slot.signal) return;
     ForEachLink([&](TComLink& link) {
-        if (auto* slot = SignalSlot(link, kind); slot && *slot) (*slot)(this, onOff);
+        if (link.*slot.signal) (link.*slot.signal)(this, onOff);
     });
 }
 
 void TCustomComPort::BroadcastLinkEvent(TLinkNotice kind) {
+    const LinkNoticeSlot& slot = SlotOf(kind);
+    if (!slot.event) return;
     ForEachLink([&](TComLink& link) {
-        if (auto* slot = EventSlot(link, kind); slot && *slot) (*slot)(this);
+        if (link.*slot.event) (link.*slot.event)(this);
     });
 }
 
@@ -132,7 +145,8 @@ void TCustomComPort::BroadcastTxBytes(const char* buffer, std::int32_t count) {
     });
 }
 
-const std::array<TCustomComPort::EventRoutine, 10> TCustomComPort::kEventRoutines = {{
+namespace {
+constexpr std::array<TCustomComPort::EventRoutine, 10> kRoutines = {{
     {evError, &TCustomComPort::ProcessError},
     {evRxChar, &TCustomComPort::ProcessRxChar},
     {evTxEmpty, &TCustomComPort::ProcessTxEmpty},
@@ -144,12 +158,43 @@ const std::array<TCustomComPort::EventRoutine, 10> TCustomComPort::kEventRoutine
     {evRLSD, &TCustomComPort::ProcessRLSDChange},
     {evRx80Full, &TCustomComPort::ProcessRx80Full},
 }};
+constexpr bool RoutinesInServiceOrder() {
+    for (std::size_t i = 0; i < kRoutines.size(); ++i)
+        if (kRoutines[i].event != kComEventOrder[i]) return false;
+    return true;
+}
+static_assert(RoutinesInServiceOrder(), "a batch is serviced in kComEventOrder");
+}  // namespace
+
+const std::array<TCustomComPort::EventRoutine, 10> TCustomComPort::kEventRoutines = kRoutines;
 
 void TCustomComPort::DeliverEvents(TComEvents events) {
     for (const EventRoutine& r : kEventRoutines) {
         if (!connected_) return;  // a handler closed the port
         if (events.Contains(r.event)) (this->*r.process)();
     }
+}
+
+void TCustomComPort::EventsArrived(TComEvents events) {
+    try {
+        DeliverEvents(events);
+    } catch (...) {
+        ReportLater(std::current_exception());
+    }
+}
+
+void TCustomComPort::DeviceLost(std::int32_t osError) {
+    try {
+        ProcessDeviceLost(osError);
+    } catch (...) {
+        ReportLater(std::current_exception());
+    }
+}
+
+void TCustomComPort::ReportLater(std::exception_ptr error) {
+    PostToMainThread([this, token = LifeToken(), error] {
+        if (!token.expired()) HandleApplicationException(this, error);
+    });
 }
 
 void TCustomComPort::ServeHandOver(const std::function<void()>& work) {
@@ -192,7 +237,7 @@ void TCustomComPort::ProcessRxChar() {
     // OnRxBuf, then each link, get all the bytes that wait, taken in one step into one block
     // that lives for this event only. The block is the port's spare one, lent out for the
     // event: a handler that serves the message queue meanwhile gets a fresh one.
-    std::vector<char> block = std::move(spareBlock_);
+    RxBlock block = std::move(spareBlock_);
     if (!TakeReceivedBytes(handle_, block))
         ReportPortError(PortErrorCode::ReadFailed, GetLastError());
     const auto count = static_cast<std::int32_t>(block.size());
