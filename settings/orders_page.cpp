@@ -89,20 +89,11 @@ void TOrdersPage::Import() {
     });
 }
 
-void TOrdersPage::Close() {
-    Action([this](TIBQuery& query) {
+void TOrdersPage::SetClosed(bool closed) {
+    Action([this, closed](TIBQuery& query) {
         const std::string order = SelectedOrder();
         if (order.empty()) return;
-        SetOrderClosed(host_.Transaction(), query, order, true);
-        host_.RefreshOrders();
-    });
-}
-
-void TOrdersPage::Reopen() {
-    Action([this](TIBQuery& query) {
-        const std::string order = SelectedOrder();
-        if (order.empty()) return;
-        SetOrderClosed(host_.Transaction(), query, order, false);
+        SetOrderClosed(host_.Transaction(), query, order, closed);
         host_.RefreshOrders();
     });
 }

@@ -31,11 +31,12 @@ class TOrdersPage {
     // "Загрузить…": a cut list the operator chooses.
     void Import();
     // "Закрыть", "Открыть снова", "Удалить": the order of the selected row.
-    void Close();
-    void Reopen();
+    void Close() { SetClosed(true); }
+    void Reopen() { SetClosed(false); }
     void Delete();
 
   private:
+    void SetClosed(bool closed);
     void Fill();
     // The order of the selected row; empty when none is selected.
     std::string SelectedOrder() const;

@@ -322,12 +322,6 @@ void TStation::NoteBadReport(const std::string& report, const std::string& error
     QTimer::singleShot(0, &InputSensor, [this, text] { errors_.Show(text); });
 }
 
-template <class F>
-void TStation::OperatorAction(F&& action) {
-    if (Busy()) return;
-    Guard(action);
-}
-
 void TStation::SendLength(long double mm, int line, const std::string& profile,
                           std::optional<TJournalRow> scan) {
     attempt_ = Attempt{line, profile, mm, std::move(scan)};
@@ -369,55 +363,6 @@ void TStation::ChooseProfileLine(int index, std::optional<TJournalRow> scan) {
 void TStation::Ok_SizeClick() {
     entry_.reset();
     OperatorAction([this] { SendLength(ParseFloat(Trim(view_.Panel3Caption())), -1, {}); });
-}
-
-void TStation::TypeKey(QChar c) {
-    OperatorAction([this, c] {
-        if (!entry_) {
-            entryBefore_ = view_.Panel3Caption();
-            entry_ = QString();
-        }
-        const bool separator = c == ',' || c == '.';
-        if (separator && entry_->contains(QChar(kDecimalSeparator))) return;
-        if (entry_->size() >= 12) return;
-        if (separator && entry_->isEmpty()) *entry_ = QStringLiteral("0");
-        *entry_ += separator ? QChar(kDecimalSeparator) : c;
-        view_.SetPanel3Caption(ToCp1251(*entry_));
-    });
-}
-
-void TStation::EraseKey() {
-    OperatorAction([this] {
-        if (!entry_ || entry_->isEmpty()) return;
-        entry_->chop(1);
-        view_.SetPanel3Caption(ToCp1251(*entry_));
-    });
-}
-
-void TStation::CancelEntry() {
-    OperatorAction([this] {
-        if (!entry_) return;
-        entry_.reset();
-        view_.SetPanel3Caption(entryBefore_);
-    });
-}
-
-void TStation::SendKey() {
-    Ok_SizeClick();
-}
-
-void TStation::HomeAsked() {
-    OperatorAction([this] {
-        if (dialogs_.Confirm(kProgramTitle, QStringLiteral("Выполнить обнуление?")))
-            SpeedButton6Click();
-    });
-}
-
-void TStation::ExitAsked() {
-    OperatorAction([this] {
-        if (dialogs_.Confirm(kProgramTitle, QStringLiteral("Закрыть программу?")))
-            SpeedButton7Click();
-    });
 }
 
 void TStation::Nudge(long double step) {

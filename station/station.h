@@ -263,3 +263,9 @@ class TStation : public TSettingsHost {
     std::set<std::string> ordersDone_;
     std::unique_ptr<TOrderWatch> orders_;
 };
+
+template <class F>
+void TStation::OperatorAction(F&& action) {
+    if (Busy()) return;
+    Guard(action);
+}

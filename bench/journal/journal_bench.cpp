@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "connection.h"
+#include "support/test_connection.h"
 #include "page_station.h"
 #include "settings/journal_chart_view.h"
 #include "store/journal.h"
@@ -123,7 +123,7 @@ void MeasureChart(TIBQuery& q, TIBTransaction& tr, int runs, Figures& figures) {
 // read; and the month's CSV file built and written in one go, as "Экспорт CSV" does (on a
 // thread of its own).
 void MeasureReads(const std::string& database, int runs, Figures& figures) {
-    TBenchConnection c(database);
+    TestConnection c(database);
     TIBTransaction& tr = c.transaction;
     TIBQuery& q = c.query;
     auto read = [&](const TDays& days) {
@@ -183,7 +183,7 @@ void MeasurePage(const std::string& database, int runs, Figures& figures) {
 }
 
 void SetIndexActive(const std::string& database, bool active) {
-    TBenchConnection c(database);
+    TestConnection c(database);
     ChangeData(c.transaction, c.query,
                active ? "alter index journal_time active" : "alter index journal_time inactive",
                {});

@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "connection.h"
+#include "support/test_connection.h"
+#include "support/quiet_dialogs.h"
 #include "controller/pause.h"
 #include "pty_controller.h"
 #include "settings/set_machine.h"
@@ -38,7 +39,7 @@ double NowMs() {
 }
 
 void SetComPort(const std::string& database, const std::string& device) {
-    TBenchConnection c(database);
+    TestConnection c(database);
     ChangeData(c.transaction, c.query, kUpdateParameter, {device, "COMPORT"});
 }
 

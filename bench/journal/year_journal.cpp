@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "connection.h"
+#include "support/test_connection.h"
 #include "store/journal.h"
 #include "store/settings_schema.h"
 #include "store/table_access.h"
@@ -45,7 +45,7 @@ void Make(const std::string& path, int rows) {
     TNewDatabaseOptions options;
     options.ComPort = "/nonexistent/port";
     CreateSettingsDatabase(path, options);
-    TBenchConnection c(path);
+    TestConnection c(path);
     TIBTransaction& transaction = c.transaction;
     TIBQuery& query = c.query;
     // Filled first, indexed after: one pass over sorted keys instead of a million inserts into

@@ -202,16 +202,21 @@ TEST_F(JournalTest, ThePageShowsTodaysRowsCountsPerProfileAndExportsTheCsv) {
 }
 
 // The journal of a station on a server that goes away while the operator positions.
-using JournalServerTest = OnFirebirdServer<JournalTest>;
+class JournalServerTest : public OnFirebirdServer<JournalTest> {
+  protected:
+    // A station on the server has homed and journaled it; then the server goes.
+    void HomedThenServerAway() {
+        StartSimulator();
+        MakeDatabase();
+        StartWithWindow();
+        Home();
+        ASSERT_TRUE(Station().JournalWriter()->WaitWritten(10000));
+        server_->Kill();
+    }
+};
 
 TEST_F(JournalServerTest, TheServerAwayDelaysNoPositioningAndItsRowsFollowInOrder) {
-    StartSimulator();
-    MakeDatabase();
-    StartWithWindow();
-    Home();
-    ASSERT_TRUE(Station().JournalWriter()->WaitWritten(10000));
-
-    server_->Kill();
+    HomedThenServerAway();
     const std::size_t sent = WithoutPolls(Line()).size();
     ChooseProfile(0);  // 7 mm
     ASSERT_TRUE(WaitUntil([&] { return WithoutPolls(Line()).size() >= sent + 2; }, 5000))
@@ -241,12 +246,7 @@ TEST_F(JournalServerTest, TheServerAwayDelaysNoPositioningAndItsRowsFollowInOrde
 // A station that ends while its server is away keeps the rows it could not write, and the next
 // start that reaches the server writes them first, with the times of their events.
 TEST_F(JournalServerTest, RowsMadeWhileTheServerIsAwayOutliveTheRun) {
-    StartSimulator();
-    MakeDatabase();
-    StartWithWindow();
-    Home();
-    ASSERT_TRUE(Station().JournalWriter()->WaitWritten(10000));
-    server_->Kill();
+    HomedThenServerAway();
     ChooseProfile(0);  // 7 mm
     ASSERT_TRUE(WaitUntil([&] { return Station().JournalWriter()->Held() == 1; }, 15000));
     ChooseProfile(3);  // 12,5 mm: the row of the first is complete, the second's at the end

@@ -187,11 +187,9 @@ TEST_F(SharedServerTest, ServerGoneTheStationKeepsWorkingTheLineAndTheNextSettin
 // database in one statement, never read, changed and written back; and each station's watch
 // sees the other's counts within a few seconds.
 TEST_F(SharedServerTest, TwoStationsCountOneOrderOnceEach) {
-    TIBDatabase db;
-    db.SetDatabaseName(DatabaseLocation());
-    db.Connect();
-    TIBTransaction tr(db);
-    TIBQuery q(db, tr);
+    TestConnection db = Connect();
+    TIBTransaction& tr = db.transaction;
+    TIBQuery& q = db.query;
     ImportCutList(tr, q,
                   ReadCutList(Utf8ToCp1251("order;piece;profile;quantity\n"
                                            "S-1;P1;Импост Veka 70 мм;100\n")),

@@ -31,11 +31,9 @@ class KeysTest : public StationTest {
     void SetUp() override {
         StationTest::SetUp();
         MakeDatabase({{"COMPORT", peer.Path()}});
-        TIBDatabase db;
-        db.SetDatabaseName(DatabaseLocation());
-        db.Connect();
-        TIBTransaction tr(db);
-        TIBQuery q(db, tr);
+        TestConnection db = Connect();
+        TIBTransaction& tr = db.transaction;
+        TIBQuery& q = db.query;
         SetProfileCodes(tr, q, Utf8ToCp1251("Импост Veka 70 мм"), {"4006-70"});
         StartStation();
         form->show();
@@ -55,11 +53,7 @@ class KeysTest : public StationTest {
         ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
         Serve(400);
     }
-    int Count(const std::string& command) {
-        int n = 0;
-        for (const std::string& c : peer.Commands()) n += c == command;
-        return n;
-    }
+    int Count(const std::string& command) { return peer.Count(command); }
 
     ControllerPeer peer;
     int okPressed = 0;
@@ -162,11 +156,9 @@ TEST_F(KeysTest, Screenshots) {
     const char* folder = std::getenv("TALVO_SCREENSHOTS");
     if (!folder) GTEST_SKIP() << "TALVO_SCREENSHOTS names no folder";
     {
-        TIBDatabase db;
-        db.SetDatabaseName(DatabaseLocation());
-        db.Connect();
-        TIBTransaction tr(db);
-        TIBQuery q(db, tr);
+        TestConnection db = Connect();
+        TIBTransaction& tr = db.transaction;
+        TIBQuery& q = db.query;
         ImportCutList(tr, q,
                       ReadCutList(Utf8ToCp1251(
                           "Заказ;Позиция;Деталь;Профиль;Количество;Длина\n"

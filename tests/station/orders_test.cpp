@@ -25,11 +25,9 @@ class OrdersTest : public StationTest {
     void SetUp() override {
         StationTest::SetUp();
         MakeDatabase({{"COMPORT", peer.Path()}});
-        TIBDatabase db;
-        db.SetDatabaseName(DatabaseLocation());
-        db.Connect();
-        TIBTransaction tr(db);
-        TIBQuery q(db, tr);
+        TestConnection db = Connect();
+        TIBTransaction& tr = db.transaction;
+        TIBQuery& q = db.query;
         SetProfileCodes(tr, q, Utf8ToCp1251("Импост Veka 70 мм"), {"VK70"});
         ImportCutList(tr, q,
                       ReadCutList(Utf8ToCp1251("order;piece;profile;quantity\n"
@@ -42,20 +40,13 @@ class OrdersTest : public StationTest {
                    form->OrderItems->rowCount() == 2;
         }));
     }
-    int Count(const std::string& command) {
-        int n = 0;
-        for (const std::string& c : peer.Commands()) n += c == command;
-        return n;
-    }
+    int Count(const std::string& command) { return peer.Count(command); }
     QString Done(int row) { return form->OrderItems->item(row, 2)->text(); }
     // The done counts in the database, once the journal has written what it holds.
     std::vector<int> StoredDone() {
         EXPECT_TRUE(Station().JournalWriter()->WaitWritten(10000));
-        TIBDatabase db;
-        db.SetDatabaseName(DatabaseLocation());
-        db.Connect();
-        TIBTransaction tr(db);
-        TIBQuery q(db, tr);
+        TestConnection db = Connect();
+        TIBQuery& q = db.query;
         std::vector<int> done;
         for (const TOrderItem& item : ReadOrders(q, false)) done.push_back(item.done);
         return done;
@@ -136,11 +127,8 @@ TEST_F(OrdersTest, ARefusedPositioningCountsNothingAndTheLastPieceShowsTheOrderD
     EXPECT_EQ(StoredDone(), (std::vector<int>{1, 2}));
 
     // The journal has every scan, and the order done once.
-    TIBDatabase db;
-    db.SetDatabaseName(DatabaseLocation());
-    db.Connect();
-    TIBTransaction tr(db);
-    TIBQuery q(db, tr);
+    TestConnection db = Connect();
+    TIBQuery& q = db.query;
     std::vector<std::string> kinds;
     ReadTable(q, "select j.kind from journal j where j.kind in ('scan', 'order done') order by j.id",
               [&](TIBQuery& r) { kinds.push_back(r.Fields(0).AsString()); });

@@ -37,11 +37,7 @@ class PositioningTest : public StationTest {
     bool Live() {
         return WaitUntil([&] { return form->LinkLine->text() == "Связь с контроллером: есть"; });
     }
-    int Count(const std::string& command) {
-        int n = 0;
-        for (const std::string& c : peer.Commands()) n += c == command;
-        return n;
-    }
+    int Count(const std::string& command) { return peer.Count(command); }
     void SendLength(const char* mm) {
         form->Panel3->setText(mm);
         form->Ok_Size->click();
@@ -49,11 +45,8 @@ class PositioningTest : public StationTest {
     // The journal's rows, oldest event first, once the writer has put them in.
     std::vector<JournalLine> Journal() {
         EXPECT_TRUE(!form || Station().JournalWriter()->WaitWritten(10000));
-        TIBDatabase db;
-        db.SetDatabaseName(DatabaseLocation());
-        db.Connect();
-        TIBTransaction tr(db);
-        TIBQuery q(db, tr);
+        TestConnection db = Connect();
+        TIBQuery& q = db.query;
         std::vector<JournalLine> rows;
         ReadTable(q,
                   "select j.kind, j.reached_mm, j.detail from journal j"

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "command_splitter.h"
@@ -56,6 +57,11 @@ void ControllerPeer::Send(const std::string& bytes) {
 std::vector<std::string> ControllerPeer::Commands() {
     std::lock_guard lock(mu_);
     return commands_;
+}
+
+int ControllerPeer::Count(const std::string& command) {
+    std::lock_guard lock(mu_);
+    return static_cast<int>(std::count(commands_.begin(), commands_.end(), command));
 }
 
 void ControllerPeer::Hangup() {

@@ -41,8 +41,9 @@ class ControllerPeer {
     // The line goes dead, as a cable pulled out: the station's device hangs up.
     void Hangup();
 
-    // The commands received so far, polls left out.
+    // The commands received so far, polls left out; how often `command` came.
     std::vector<std::string> Commands();
+    int Count(const std::string& command);
 
   private:
     void Run();

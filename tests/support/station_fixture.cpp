@@ -69,20 +69,16 @@ void StationTest::MakeDatabase(const std::map<std::string, std::string>& values)
     options.Password = "Secret";
     CreateSettingsDatabase(DatabaseLocation(), options);
     if (values.empty()) return;
-    TIBDatabase db;
-    db.SetDatabaseName(DatabaseLocation());
-    db.Connect();
-    TIBTransaction tr(db);
-    TIBQuery q(db, tr);
+    TestConnection db = Connect();
+    TIBTransaction& tr = db.transaction;
+    TIBQuery& q = db.query;
     for (const auto& [key, value] : values) ChangeData(tr, q, kUpdateParameter, {value, key});
 }
 
 void StationTest::TakeJournalName() {
-    TIBDatabase db;
-    db.SetDatabaseName(DatabaseLocation());
-    db.Connect();
-    TIBTransaction tr(db);
-    TIBQuery q(db, tr);
+    TestConnection db = Connect();
+    TIBTransaction& tr = db.transaction;
+    TIBQuery& q = db.query;
     ChangeData(tr, q, "drop table journal", {});
     ChangeData(tr, q, "create view journal (x) as select 1 from rdb$database", {});
 }

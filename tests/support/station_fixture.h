@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "station/operator_window.h"
+#include "support/test_connection.h"
 #include "support/ctlsim_process.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
@@ -56,6 +57,8 @@ class StationTest : public ::testing::Test {
     int ProfileCount() const;
     // Where the database is made and the station finds it.
     std::string DatabaseLocation() const;
+    // A connection of the test's own to it.
+    TestConnection Connect() const { return TestConnection(DatabaseLocation()); }
 
     TempFolder dir_;
     // Empty for MV.GDB in dir_ through the embedded engine, else a location on a server.

@@ -1,6 +1,6 @@
 #pragma once
-// A connection to a settings database with its transaction and query, made at once: what the
-// benchmark's own steps need around the code it measures.
+// A connection to a settings database with its transaction and query, made at once: what tests
+// and benchmarks need around the code they try, to put rows in and read them back.
 
 #include <string>
 
@@ -8,8 +8,8 @@
 #include "store/ib_query.h"
 #include "store/ib_transaction.h"
 
-struct TBenchConnection {
-    explicit TBenchConnection(const std::string& location) {
+struct TestConnection {
+    explicit TestConnection(const std::string& location) {
         database.SetDatabaseName(location);
         database.Connect();
     }
