@@ -29,13 +29,14 @@ class RxQueue {
     // overlap it). Returns where they lie now.
     const BYTE* Append(const BYTE* from, std::size_t count) {
         BYTE* end = Tail(count);
-        if (from != end) std::memmove(end, from, count);
+        if (count > 0 && from != end) std::memmove(end, from, count);
         used_ += count;
         return end;
     }
     // Takes up to `count` bytes off the front into `out`; the number taken.
     std::size_t TakeFront(BYTE* out, std::size_t count) {
         const std::size_t take = std::min(count, size());
+        if (take == 0) return 0;
         std::memcpy(out, Data() + head_, take);
         head_ += take;
         if (head_ == used_) clear();
