@@ -10,8 +10,7 @@
 //
 // Both backends also give the two steps below that Windows has no single call for.
 
-#include <vector>
-
+#include "platform/rx_block.h"
 #include "platform/win_types.h"
 
 #if !defined(_WIN32)
@@ -125,11 +124,13 @@ inline constexpr DWORD DCB_ABORT_ON_ERROR = 0x4000;
 DWORD DcbFlags(const DCB& dcb);
 void SetDcbFlags(DCB& dcb, DWORD flags);
 
-// Takes every byte the receive queue holds, with what the device holds
-// behind a full queue, into `bytes` (resized to them) without waiting, whatever the read
-// timeouts say, and clears the line-error flags as ClearCommError does: one locked step where
-// a receive path would call ClearCommError and then ReadFile with a request of its own.
-BOOL TakeReceivedBytes(HANDLE device, std::vector<char>& bytes);
+// Takes every byte the receive queue holds, with what the device holds behind a full queue,
+// into `bytes` (which then holds exactly them) without waiting, whatever the read timeouts say,
+// and clears the line-error flags as ClearCommError does: one locked step where a receive path
+// would call ClearCommError and then ReadFile with a request of its own. The bytes are copied
+// once, from the device: on Windows ReadFile fills `bytes`; on POSIX the queue's block, filled
+// by reads straight into its free tail, is swapped with `bytes`, whose storage the queue keeps.
+BOOL TakeReceivedBytes(HANDLE device, RxBlock& bytes);
 // Waits until the output written has left the device (FlushFileBuffers, which on Windows may
 // wait for ever). The wait is bounded: by the write timeout of what is still queued, or,
 // without one, by the time it needs on the line and a second more; past the bound it fails

@@ -4,11 +4,14 @@
 // is a real message-only window, served by the main thread's message loop; the POSIX backend
 // queues each message as a synchronous call for Qt's event loop.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 #if defined(_WIN32)
-#include "platform/windows_api.h"
+#include "platform/win/windows_api.h"
 #else
 using UINT = std::uint32_t;
 using WPARAM = std::uintptr_t;
@@ -44,8 +47,10 @@ class THiddenWindow {
     void* window_ = nullptr;  // the system's window, where there is one
 };
 
-// Runs the messages other threads have sent to this thread's windows and wait for (main thread
-// only). True when such messages reach this thread only through it, as on Windows, where a
-// thread waiting for something else must call it to keep those senders going.
-bool SentMessagesNeedDelivery();
-void DeliverSentMessages();
+// One step of the main thread's wait for another thread's end: sleeps on `wake` (with `lock`
+// held) until `ready`, and keeps the senders of messages to this thread's windows going
+// meanwhile. Where such a message comes as a queued call (POSIX) the queue's own wake-up serves
+// it; on Windows the system delivers it only to a thread that looks, so the step looks first
+// and sleeps for a few milliseconds at the most.
+void AwaitServingSentMessages(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
+                              const std::function<bool()>& ready);

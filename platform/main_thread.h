@@ -8,8 +8,6 @@
 #include <functional>
 #include <memory>
 
-class TComponent;
-
 bool IsMainThread();
 // Runs `work` on the main thread and returns when it has run; from the main thread itself it
 // runs at once. An exception from `work` reaches the caller.
@@ -33,7 +31,9 @@ bool CheckSynchronize();
 bool CallsWaiting();
 
 // The application's global exception handler: shows an error that escaped a handler. The
-// station installs its error box; the default writes the message to standard error.
-using ApplicationExceptionHandler = std::function<void(TComponent* sender, std::exception_ptr)>;
+// station installs its error box; the default writes the message to standard error. The sender
+// only tells who reported the error (the object whose handler failed); nothing is reached
+// through it.
+using ApplicationExceptionHandler = std::function<void(const void* sender, std::exception_ptr)>;
 void SetApplicationExceptionHandler(ApplicationExceptionHandler handler);
-void HandleApplicationException(TComponent* sender, std::exception_ptr error);
+void HandleApplicationException(const void* sender, std::exception_ptr error);

@@ -188,7 +188,7 @@ void SetApplicationExceptionHandler(ApplicationExceptionHandler handler) {
     Handler() = std::move(handler);
 }
 
-void HandleApplicationException(TComponent* sender, std::exception_ptr error) {
+void HandleApplicationException(const void* sender, std::exception_ptr error) {
     ApplicationExceptionHandler handler;
     {
         std::lock_guard lock(handlerMutex);
@@ -231,19 +231,12 @@ void TThread::WaitFor() {
     if (!thread_.joinable()) return;
     if (IsMainThread()) {
         auto& q = Queue();
-        const bool pump = SentMessagesNeedDelivery();
         for (;;) {
             CheckSynchronize();
-            if (pump) DeliverSentMessages();
             std::unique_lock lock(q.mu);
             if (finished_) break;
-            auto ready = [&] { return finished_.load() || !q.calls.empty(); };
-            // A message sent to a window of this thread tells the queue nothing: look for one
-            // now and then.
-            if (pump)
-                q.cv.wait_for(lock, std::chrono::milliseconds(10), ready);
-            else
-                q.cv.wait(lock, ready);
+            AwaitServingSentMessages(lock, q.cv,
+                                     [&] { return finished_.load() || !q.calls.empty(); });
         }
     }
     thread_.join();

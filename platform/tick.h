@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #if defined(_WIN32)
-#include "platform/windows_api.h"
+#include "platform/win/windows_api.h"
 #else
 std::uint32_t GetTickCount();
 #endif

@@ -3,7 +3,7 @@
 // the last-error codes that callers test. On Windows they are the system's own.
 
 #if defined(_WIN32)
-#include "platform/windows_api.h"
+#include "platform/win/windows_api.h"
 #else
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "serial/com_data_packet.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "serial/com_port.h"
 #include "text/ascii.h"
@@ -87,9 +88,18 @@ void TComDataPacket::FireCustomStop(std::string_view str, std::int32_t& pos) {
 
 // ---- pending text --------------------------------------------------------------------------
 
+std::string TComDataPacket::PendingText() const {
+    std::string text(Pending());
+    text.append(incoming_);
+    return text;
+}
+
 std::string TComDataPacket::TakePending(std::size_t count) {
     std::string taken(Pending().substr(0, count));
-    head_ += taken.size();
+    if (inArrival_)
+        arrival_.remove_prefix(taken.size());
+    else
+        head_ += taken.size();
     return taken;
 }
 
@@ -101,10 +111,24 @@ void TComDataPacket::CompactPending() {
 void TComDataPacket::ClearPending() {
     pending_.clear();
     head_ = 0;
+    inArrival_ = false;
+    arrival_ = {};
     insidePacket_ = false;
 }
 
+void TComDataPacket::KeepRest() {
+    if (inArrival_) {
+        pending_.assign(arrival_);
+        head_ = 0;
+        inArrival_ = false;
+        arrival_ = {};
+    }
+    pending_.append(incoming_);
+    incoming_ = {};
+}
+
 void TComDataPacket::ResetBuffer() {
+    KeepRest();
     if (Pending().empty()) return;
     const std::string text(Pending());
     // The text is dropped even when the handler raises, or it would be reported again.
@@ -138,7 +162,10 @@ void TComDataPacket::AppendData(std::string_view text) {
         FirePacket(std::string(text));
         return;
     }
-    pending_.append(text);
+    // An arrival while another one is being cut (its handler served the message queue) goes
+    // behind all the text not cut yet.
+    KeepRest();
+    incoming_ = text;
     ScanBuffer();
 }
 
@@ -153,9 +180,20 @@ void TComDataPacket::ScanBuffer() {
     CheckOverflow();
 }
 
-// Every complete packet is reported before the scan returns. A loop rather than a rescan
-// that calls itself per packet: one arrival may hold thousands of packets.
+// Cutting a prefix of the text and then the rest reports what cutting it whole does: each rule
+// finds the first start or stop, or counts a size, from the front, and nothing is reported
+// before it is decided. So the arrival is taken in piece by piece, as pending_ needs it.
 void TComDataPacket::ScanPackets() {
+    for (;;) {
+        TakeIncoming();
+        CutText();
+        if (incoming_.empty()) return;
+    }
+}
+
+// Every complete packet is reported before the cut returns. A loop rather than a rescan
+// that calls itself per packet: one arrival may hold thousands of packets.
+void TComDataPacket::CutText() {
     for (;;) {
         if (!insidePacket_) FindStart();
         if (!insidePacket_) return;
@@ -164,7 +202,49 @@ void TComDataPacket::ScanPackets() {
     }
 }
 
+void TComDataPacket::TakeIncoming() {
+    if (incoming_.empty()) return;
+    if (inArrival_ && !arrival_.empty()) KeepRest();
+    if (Pending().empty()) {
+        pending_.clear();
+        head_ = 0;
+        inArrival_ = true;
+        arrival_ = std::exchange(incoming_, std::string_view());
+        return;
+    }
+    const std::size_t take = SeamLength(incoming_);
+    pending_.append(incoming_.substr(0, take));
+    incoming_.remove_prefix(take);
+}
+
+std::size_t TComDataPacket::SeamLength(std::string_view incoming) const {
+    if (OnCustomStart || OnCustomStop) return incoming.size();
+    const std::string_view text = Pending();
+    if (insidePacket_ && size_ > 0) {
+        // A fixed size wins over a stop string found before it once the text is that long:
+        // the tail takes exactly what it lacks, and is decided as the whole text would be.
+        const auto size = static_cast<std::size_t>(size_);
+        return text.size() < size ? std::min(incoming.size(), size - text.size()) : incoming.size();
+    }
+    // Outside a packet, one that starts in these bytes may end by its size or by a stop string
+    // found before it, and which wins depends on how much text there is: all of it, then.
+    if (size_ > 0 && !stopString_.empty()) return incoming.size();
+    const std::string& awaited = insidePacket_ ? stopString_ : startString_;
+    if (awaited.empty()) return incoming.size();
+    // One that begins in the tail ends within the first awaited.size() - 1 bytes arriving.
+    const std::size_t back = std::min(awaited.size() - 1, text.size());
+    std::string seam(text.substr(text.size() - back));
+    seam.append(incoming.substr(0, awaited.size() - 1));
+    std::size_t end = std::string_view::npos;
+    if (const std::size_t at = Find(seam, awaited); at != std::string_view::npos)
+        end = at + awaited.size() - back;
+    else if (const std::size_t in = Find(incoming, awaited); in != std::string_view::npos)
+        end = in + awaited.size();
+    return std::min(incoming.size(), end);
+}
+
 void TComDataPacket::CheckOverflow() {
+    KeepRest();
     CompactPending();
     if (maxBufferSize_ > 0 && pending_.size() >= static_cast<std::size_t>(maxBufferSize_))
         ResetBuffer();

@@ -6,6 +6,13 @@
 //
 // Texts are byte strings: any byte value, NUL included, with no code-page conversion. The
 // framer takes no lock; it runs on whichever thread runs the port's receive path.
+//
+// Received bytes are cut where they lie, in the port's block; only what is left unfinished at
+// the end of an arrival is kept. Behind such a tail, the next arrival gives it just the bytes
+// that decide it (up to the end of the first start or stop string, or of a fixed size), and
+// the rest is cut where it lies again. With "<" and ">", the arrival "ab<12>c<3" reports "ab",
+// then "12" and "c" as they lie and keeps "<3"; the next one, "4><5>", gives "4>" to the tail
+// (the packet "34") and cuts "<5>" where it lies.
 
 #include <cstddef>
 #include <cstdint>
@@ -63,7 +70,8 @@ class TComDataPacket : public TComponent {
     void DataArrived(TComponent* sender, const char* buffer, std::int32_t count);
 
     bool InsidePacket() const { return insidePacket_; }
-    std::string PendingText() const { return std::string(Pending()); }
+    // Everything received and not cut yet.
+    std::string PendingText() const;
     TComLink* PacketLink() const { return packetLink_.get(); }
 
   protected:
@@ -78,6 +86,7 @@ class TComDataPacket : public TComponent {
     virtual void FireCustomStart(std::string_view str, std::int32_t& pos);
     virtual void FireCustomStop(std::string_view str, std::int32_t& pos);
 
+    // Cuts the arriving text, then applies the size limit; what stays unfinished is kept.
     void AppendData(std::string_view text);
     void FindStart();
     void EnterPacketAt(std::size_t pos);
@@ -94,13 +103,30 @@ class TComDataPacket : public TComponent {
     std::size_t Find(std::string_view text, std::string_view needle) const;
     void SettingChanged();
 
-    // The pending text is pending_ from head_ on. Taking text off its front only moves head_,
-    // so an arrival that holds many packets is cut in linear time; the buffer is compacted
+    // The text being cut: pending_ from head_ on, or, while an arrival is cut where it lies,
+    // the part of it not cut yet (arrival_). Taking text off its front only moves head_ or the
+    // view, so an arrival that holds many packets is cut in linear time; pending_ is compacted
     // once per scan.
-    std::string_view Pending() const { return std::string_view(pending_).substr(head_); }
+    std::string_view Pending() const {
+        return inArrival_ ? arrival_ : std::string_view(pending_).substr(head_);
+    }
     std::string TakePending(std::size_t count);
     void CompactPending();
     void ClearPending();
+    // Cuts the text being cut until no rule can decide more, then brings in more of incoming_.
+    void CutText();
+    // Brings arriving bytes into the text being cut: with nothing pending, all of them, cut
+    // where they lie; behind a pending tail, as many as SeamLength says.
+    void TakeIncoming();
+    // How many arriving bytes a pending tail needs before the rules can decide it: up to the
+    // end of the first start string (outside a packet) or stop string (inside one) they
+    // complete, or what a fixed size still lacks; all of them where a handler of the
+    // application decides, since it sees the whole text. At least one.
+    std::size_t SeamLength(std::string_view incoming) const;
+    // Keeps what is not cut yet (the rest of an arrival cut where it lies, the bytes not
+    // brought in yet) in pending_: at the end of a scan, and before anything that needs the
+    // whole text there (a nested arrival, a reset).
+    void KeepRest();
 
     std::unique_ptr<TComLink> packetLink_;
     TCustomComPort* comPort_ = nullptr;
@@ -113,4 +139,7 @@ class TComDataPacket : public TComponent {
     bool insidePacket_ = false;
     std::string pending_;
     std::size_t head_ = 0;
+    bool inArrival_ = false;     // the text being cut is arrival_, not pending_
+    std::string_view arrival_;   // the rest of an arrival cut where it lies
+    std::string_view incoming_;  // arrived bytes not brought into the text being cut yet
 };

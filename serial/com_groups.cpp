@@ -1,6 +1,5 @@
 #include "serial/com_groups.h"
 
-#include "serial/com_port.h"
 #include "text/convert_error.h"
 
 void TPersistent::Assign(const TPersistent& source) {
@@ -12,9 +11,9 @@ void TPersistent::Assign(const TPersistent& source) {
 #define ASSIGN_SAME_CLASS(Type)                                \
     void Type::Assign(const TPersistent& source) {             \
         if (auto* same = dynamic_cast<const Type*>(&source)) { \
-            TCustomComPort* port = port_;                      \
+            TComGroupOwner* owner = owner_;                    \
             *this = *same;                                     \
-            port_ = port;                                      \
+            owner_ = owner;                                    \
             return;                                            \
         }                                                      \
         TPersistent::Assign(source);                           \
@@ -28,7 +27,7 @@ ASSIGN_SAME_CLASS(TComBuffer)
 void TComTimeouts::Set(std::int32_t& field, std::int32_t value) {
     if (field == value) return;
     field = value;
-    if (port_) port_->ApplyTimeoutSettings();
+    if (owner_) owner_->GroupChanged(*this);
 }
 void TComTimeouts::SetReadInterval(std::int32_t v) {
     Set(readInterval_, v);
@@ -46,6 +45,14 @@ void TComTimeouts::SetWriteTotalConstant(std::int32_t v) {
     Set(writeTotalConstant_, v);
 }
 
+void TComTimeouts::Store(COMMTIMEOUTS& t) const {
+    t.ReadIntervalTimeout = OsTimeout(readInterval_);
+    t.ReadTotalTimeoutMultiplier = OsTimeout(readTotalMultiplier_);
+    t.ReadTotalTimeoutConstant = OsTimeout(readTotalConstant_);
+    t.WriteTotalTimeoutMultiplier = OsTimeout(writeTotalMultiplier_);
+    t.WriteTotalTimeoutConstant = OsTimeout(writeTotalConstant_);
+}
+
 template <typename T>
 void TComFlowControl::Set(T& field, T value) {
     if (field == value) return;
@@ -53,7 +60,7 @@ void TComFlowControl::Set(T& field, T value) {
     Reapply();
 }
 void TComFlowControl::Reapply() {
-    if (port_) port_->ApplyLineSettings();
+    if (owner_) owner_->GroupChanged(*this);
 }
 void TComFlowControl::SetOutCTSFlow(bool v) {
     Set(outCTSFlow_, v);
@@ -86,6 +93,21 @@ void TComFlowControl::SetXoffChar(char v) {
     Set(xoffChar_, v);
 }
 
+void TComFlowControl::Store(DCB& dcb) const {
+    DWORD flags = DcbFlags(dcb);
+    if (outCTSFlow_) flags |= DCB_OUTX_CTS_FLOW;
+    if (outDSRFlow_) flags |= DCB_OUTX_DSR_FLOW;
+    flags |= DTRControlFlags(controlDTR_);
+    if (dsrSensitivity_) flags |= DCB_DSR_SENSITIVITY;
+    if (txContinueOnXoff_) flags |= DCB_TX_CONTINUE_ON_XOFF;
+    if (xonXoffOut_) flags |= DCB_OUTX;
+    if (xonXoffIn_) flags |= DCB_INX;
+    flags |= RTSControlFlags(controlRTS_);
+    SetDcbFlags(dcb, flags);
+    dcb.XonChar = xonChar_;
+    dcb.XoffChar = xoffChar_;
+}
+
 TFlowControl TComFlowControl::FlowControl() const {
     if (controlRTS_ == rtsHandshake && outCTSFlow_ && !xonXoffIn_ && !xonXoffOut_)
         return fcHardware;
@@ -112,7 +134,7 @@ template <typename T>
 void TComParity::Set(T& field, T value) {
     if (field == value) return;
     field = value;
-    if (port_) port_->ApplyLineSettings();
+    if (owner_) owner_->GroupChanged(*this);
 }
 void TComParity::SetBits(TParityBits v) {
     Set(bits_, v);
@@ -127,15 +149,29 @@ void TComParity::SetReplaceChar(char v) {
     Set(replaceChar_, v);
 }
 
+void TComParity::Store(DCB& dcb) const {
+    const bool replace = check_ && replace_;
+    DWORD flags = DcbFlags(dcb);
+    if (check_) flags |= DCB_PARITY;
+    if (replace) flags |= DCB_ERROR_CHAR;
+    SetDcbFlags(dcb, flags);
+    dcb.Parity = ParityValue(bits_);
+    dcb.ErrorChar = replace ? replaceChar_ : 0;
+}
+
 void TComBuffer::Set(std::int32_t& field, std::int32_t value) {
     if (field == value) return;
     field = value;
     if (field > 0 && field % 2 == 1) --field;
-    if (port_) port_->ApplyBufferSizes();
+    if (owner_) owner_->GroupChanged(*this);
 }
 void TComBuffer::SetInputSize(std::int32_t v) {
     Set(inputSize_, v);
 }
 void TComBuffer::SetOutputSize(std::int32_t v) {
     Set(outputSize_, v);
+}
+
+void TComBuffer::Store(DCB& dcb) const {
+    dcb.XonLim = dcb.XoffLim = static_cast<WORD>(inputSize_ / 4);
 }

@@ -1,12 +1,25 @@
 #pragma once
-// The four settings groups every port owns. A setter that changes a value asks the owning port
-// to re-apply its group, which only has an effect while the port is open.
+// The four settings groups every port owns. Each writes itself into the record the system takes
+// (the device control block, the timeouts record), so its owner never reads its fields one by
+// one; a setter that changes a value tells the owner, which re-applies the group to an open
+// device. For example, parity checked with '?' for bad bytes stores DCB_PARITY |
+// DCB_ERROR_CHAR, the parity code and ErrorChar '?' into a DCB.
 
 #include <cstdint>
 
+#include "platform/comm.h"
 #include "serial/com_types.h"
 
-class TCustomComPort;
+class TPersistent;
+
+// Who owns settings groups and hears when a value of one of them changes.
+class TComGroupOwner {
+  public:
+    virtual void GroupChanged(TPersistent& group) = 0;
+
+  protected:
+    ~TComGroupOwner() = default;
+};
 
 // The base of the settings groups: whole-object assignment between groups of one class.
 class TPersistent {
@@ -22,8 +35,8 @@ class TComTimeouts : public TPersistent {
   public:
     void Assign(const TPersistent& source) override;
     const char* ClassName() const override { return "TComTimeouts"; }
-    TCustomComPort* ComPort() const { return port_; }
-    void SetComPort(TCustomComPort* port) { port_ = port; }
+    TComGroupOwner* Owner() const { return owner_; }
+    void SetOwner(TComGroupOwner* owner) { owner_ = owner; }
 
     std::int32_t ReadInterval() const { return readInterval_; }
     std::int32_t ReadTotalMultiplier() const { return readTotalMultiplier_; }
@@ -35,10 +48,12 @@ class TComTimeouts : public TPersistent {
     void SetReadTotalConstant(std::int32_t value);
     void SetWriteTotalMultiplier(std::int32_t value);
     void SetWriteTotalConstant(std::int32_t value);
+    // All five, a negative value (no timeout) as MAXDWORD.
+    void Store(COMMTIMEOUTS& timeouts) const;
 
   private:
     void Set(std::int32_t& field, std::int32_t value);
-    TCustomComPort* port_ = nullptr;
+    TComGroupOwner* owner_ = nullptr;
     std::int32_t readInterval_ = -1;
     std::int32_t readTotalMultiplier_ = 0;
     std::int32_t readTotalConstant_ = 0;
@@ -50,8 +65,8 @@ class TComFlowControl : public TPersistent {
   public:
     void Assign(const TPersistent& source) override;
     const char* ClassName() const override { return "TComFlowControl"; }
-    TCustomComPort* ComPort() const { return port_; }
-    void SetComPort(TCustomComPort* port) { port_ = port; }
+    TComGroupOwner* Owner() const { return owner_; }
+    void SetOwner(TComGroupOwner* owner) { owner_ = owner; }
 
     bool OutCTSFlow() const { return outCTSFlow_; }
     bool OutDSRFlow() const { return outDSRFlow_; }
@@ -79,11 +94,14 @@ class TComFlowControl : public TPersistent {
     TFlowControl FlowControl() const;
     void SetFlowControl(TFlowControl value);
 
+    // The flow flags, the DTR and RTS modes and the XON/XOFF characters; other flags stay.
+    void Store(DCB& dcb) const;
+
   private:
     template <typename T>
     void Set(T& field, T value);
     void Reapply();
-    TCustomComPort* port_ = nullptr;
+    TComGroupOwner* owner_ = nullptr;
     bool outCTSFlow_ = false;
     bool outDSRFlow_ = false;
     TDTRFlowControl controlDTR_ = dtrDisable;
@@ -100,8 +118,8 @@ class TComParity : public TPersistent {
   public:
     void Assign(const TPersistent& source) override;
     const char* ClassName() const override { return "TComParity"; }
-    TCustomComPort* ComPort() const { return port_; }
-    void SetComPort(TCustomComPort* port) { port_ = port; }
+    TComGroupOwner* Owner() const { return owner_; }
+    void SetOwner(TComGroupOwner* owner) { owner_ = owner; }
 
     TParityBits Bits() const { return bits_; }
     bool Check() const { return check_; }
@@ -112,10 +130,14 @@ class TComParity : public TPersistent {
     void SetReplace(bool value);
     void SetReplaceChar(char value);
 
+    // The parity code, and with Check the parity flag and, with Replace, the error character;
+    // other flags stay.
+    void Store(DCB& dcb) const;
+
   private:
     template <typename T>
     void Set(T& field, T value);
-    TCustomComPort* port_ = nullptr;
+    TComGroupOwner* owner_ = nullptr;
     TParityBits bits_ = prNone;
     bool check_ = false;
     bool replace_ = false;
@@ -126,8 +148,8 @@ class TComBuffer : public TPersistent {
   public:
     void Assign(const TPersistent& source) override;
     const char* ClassName() const override { return "TComBuffer"; }
-    TCustomComPort* ComPort() const { return port_; }
-    void SetComPort(TCustomComPort* port) { port_ = port; }
+    TComGroupOwner* Owner() const { return owner_; }
+    void SetOwner(TComGroupOwner* owner) { owner_ = owner; }
 
     std::int32_t InputSize() const { return inputSize_; }
     std::int32_t OutputSize() const { return outputSize_; }
@@ -135,9 +157,12 @@ class TComBuffer : public TPersistent {
     void SetInputSize(std::int32_t value);
     void SetOutputSize(std::int32_t value);
 
+    // The limits of input flow control: a quarter of the input queue each.
+    void Store(DCB& dcb) const;
+
   private:
     void Set(std::int32_t& field, std::int32_t value);
-    TCustomComPort* port_ = nullptr;
+    TComGroupOwner* owner_ = nullptr;
     std::int32_t inputSize_ = 1024;
     std::int32_t outputSize_ = 1024;
 };

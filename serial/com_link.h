@@ -9,7 +9,6 @@
 #include <vector>
 
 class TComponent;
-class TCustomComPort;
 
 // Whoever holds handler slots and wants to hear when one is set or cleared: a port keeps its
 // event thread from waking for events that no handler or link would see.
@@ -53,6 +52,11 @@ using TComSignalEvent = THandler<TComponent*, bool>;                   // on/off
 
 class TComLink : private THandlerOwner {
   public:
+    // A port tells the link that it has attached or detached it; the link tells each port it is
+    // attached to when one of its slots is set or cleared.
+    void Attached(THandlerOwner* port);
+    void Detached(THandlerOwner* port);
+
     TComSignalEvent ConnectionHandler{this};  // port opened (true) / closed (false)
     TRxBufEvent RxBytesHandler{this};         // bytes read on an evRxChar
     TRxBufEvent TxBytesHandler{this};         // a write completed
@@ -66,9 +70,8 @@ class TComLink : private THandlerOwner {
     TComSignalEvent RxActivityHandler{this};  // bytes waiting (true) / queue empty after a read
 
   private:
-    friend class TCustomComPort;
     void HandlersChanged() override;
-    std::vector<TCustomComPort*> ports_;  // the ports it is attached to
+    std::vector<THandlerOwner*> ports_;  // the ports it is attached to
 };
 
 // Selects a slot in the port's two broadcast operations.

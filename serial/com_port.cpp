@@ -15,10 +15,10 @@ TCustomComPort::TCustomComPort(TComponent* owner)
       parity_(std::make_unique<TComParity>()),
       timeouts_(std::make_unique<TComTimeouts>()),
       flowControl_(std::make_unique<TComFlowControl>()) {
-    parity_->SetComPort(this);
-    flowControl_->SetComPort(this);
-    timeouts_->SetComPort(this);
-    buffer_->SetComPort(this);
+    parity_->SetOwner(this);
+    flowControl_->SetOwner(this);
+    timeouts_->SetOwner(this);
+    buffer_->SetOwner(this);
 }
 
 TCustomComPort::~TCustomComPort() {
@@ -57,7 +57,12 @@ void TCustomComPort::CreateEventThread() {
             std::make_unique<THiddenWindow>([this](UINT message, WPARAM wParam, LPARAM lParam) {
                 return SyncWindowProc(message, wParam, lParam);
             });
-    thread_ = std::make_unique<TComThread>(this);
+    // Only the events that a handler or a link would see wake the thread.
+    WatchEvents();
+    TComEventSink& sink = *this;
+    thread_ = std::make_unique<TComThread>(handle_, syncMethod_, window_.get(), sink);
+    thread_->SetPriority(threadPriority_);
+    thread_->Start();
     threadCreated_ = true;
 }
 
@@ -129,44 +134,36 @@ bool TCustomComPort::CanApply() const {
     return connected_ && !Loading();
 }
 
+void TCustomComPort::GroupChanged(TPersistent& group) {
+    if (&group == timeouts_.get())
+        ApplyTimeoutSettings();
+    else if (&group == buffer_.get())
+        ApplyBufferSizes();
+    else
+        ApplyLineSettings();
+}
+
 void TCustomComPort::ApplyLineSettings() {
     if (!CanApply()) return;
-    const bool replace = parity_->Check() && parity_->Replace();
     DCB dcb{};
     dcb.DCBlength = kDcbLength;
     dcb.BaudRate =
         baudRate_ == brCustom ? static_cast<DWORD>(customBaudRate_) : BaudRateValue(baudRate_);
-    DWORD flags = DCB_BINARY;
-    if (parity_->Check()) flags |= DCB_PARITY;
-    if (flowControl_->OutCTSFlow()) flags |= DCB_OUTX_CTS_FLOW;
-    if (flowControl_->OutDSRFlow()) flags |= DCB_OUTX_DSR_FLOW;
-    flags |= DTRControlFlags(flowControl_->ControlDTR());
-    if (flowControl_->DSRSensitivity()) flags |= DCB_DSR_SENSITIVITY;
-    if (flowControl_->TxContinueOnXoff()) flags |= DCB_TX_CONTINUE_ON_XOFF;
-    if (flowControl_->XonXoffOut()) flags |= DCB_OUTX;
-    if (flowControl_->XonXoffIn()) flags |= DCB_INX;
-    if (replace) flags |= DCB_ERROR_CHAR;
-    if (discardNull_) flags |= DCB_NULL;
-    flags |= RTSControlFlags(flowControl_->ControlRTS());
-    SetDcbFlags(dcb, flags);
-    dcb.XonLim = dcb.XoffLim = static_cast<WORD>(buffer_->InputSize() / 4);
+    SetDcbFlags(dcb, discardNull_ ? DCB_BINARY | DCB_NULL : DCB_BINARY);
     dcb.ByteSize = DataBitsValue(dataBits_);
-    dcb.Parity = ParityValue(parity_->Bits());
     dcb.StopBits = StopBitsValue(stopBits_);
-    dcb.XonChar = flowControl_->XonChar();
-    dcb.XoffChar = flowControl_->XoffChar();
-    dcb.ErrorChar = replace ? parity_->ReplaceChar() : 0;
     dcb.EvtChar = eventChar_;
+    parity_->Store(dcb);
+    flowControl_->Store(dcb);
+    buffer_->Store(dcb);
     if (!SetCommState(handle_, &dcb))
         ReportPortError(PortErrorCode::SetStateFailed, GetLastError());
 }
 
 void TCustomComPort::ApplyTimeoutSettings() {
     if (!CanApply()) return;
-    COMMTIMEOUTS t{
-        OsTimeout(timeouts_->ReadInterval()), OsTimeout(timeouts_->ReadTotalMultiplier()),
-        OsTimeout(timeouts_->ReadTotalConstant()), OsTimeout(timeouts_->WriteTotalMultiplier()),
-        OsTimeout(timeouts_->WriteTotalConstant())};
+    COMMTIMEOUTS t{};
+    timeouts_->Store(t);
     if (!SetCommTimeouts(handle_, &t))
         ReportPortError(PortErrorCode::TimeoutsFailed, GetLastError());
 }

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/rx_block.h"
 #include "platform/win_types.h"
 #include "serial/com_error.h"
+#include "serial/com_event_sink.h"
 #include "serial/com_groups.h"
 #include "serial/com_link.h"
 #include "serial/com_types.h"
@@ -47,7 +49,10 @@ struct TPortRequestDisposer {
 };
 using TSpareRequest = std::unique_ptr<TPortRequest, TPortRequestDisposer>;
 
-class TCustomComPort : public TComponent, private THandlerOwner {
+class TCustomComPort : public TComponent,
+                       public TComGroupOwner,
+                       private THandlerOwner,
+                       private TComEventSink {
   public:
     explicit TCustomComPort(TComponent* owner = nullptr);
     ~TCustomComPort() override;
@@ -99,7 +104,7 @@ class TCustomComPort : public TComponent, private THandlerOwner {
     void AttachLink(TComLink* link);
     void DetachLink(TComLink* link);
     void BroadcastLinkSignal(TLinkNotice kind, bool onOff);
-    // A link has a handler for this on/off notice.
+    // A link has a handler for this notice.
     bool LinksListen(TLinkNotice kind) const;
     void BroadcastLinkEvent(TLinkNotice kind);
     void BroadcastTxBytes(const char* buffer, std::int32_t count);
@@ -113,10 +118,6 @@ class TCustomComPort : public TComponent, private THandlerOwner {
     };
     static const std::array<EventRoutine, 10> kEventRoutines;
     void DeliverEvents(TComEvents events);
-    // Runs one of the event thread's hand-overs on the main thread. A handler that closes the
-    // port there releases the thread from waiting for this hand-over, so that the thread can
-    // end while the handler waits for it.
-    void ServeHandOver(const std::function<void()>& work);
     void ProcessRxChar();
     void ProcessTxEmpty();
     void ProcessRxFlag();
@@ -229,8 +230,18 @@ class TCustomComPort : public TComponent, private THandlerOwner {
 
   private:
     std::shared_ptr<int> lifeToken_ = std::make_shared<int>(0);
-    friend class TComThread;
-    friend class TComLink;
+    // A value of a settings group changed: the group is applied again to an open device.
+    void GroupChanged(TPersistent& group) override;
+    // The event thread's batches and news of a lost device. A handler's failure is shown on the
+    // main thread once the hand-over has returned, unless the port has gone by then; delivery
+    // goes on with the next batch.
+    void EventsArrived(TComEvents events) override;
+    void DeviceLost(std::int32_t osError) override;
+    void ReportLater(std::exception_ptr error);
+    // Runs one of the event thread's hand-overs on the main thread. A handler that closes the
+    // port there releases the thread from waiting for this hand-over, so that the thread can
+    // end while the handler waits for it.
+    void ServeHandOver(const std::function<void()>& work) override;
     // The events some handler or link would see, of those in Events; received bytes and line
     // errors always count (servicing them reads the device).
     TComEvents WatchedEvents() const;
@@ -258,7 +269,7 @@ class TCustomComPort : public TComponent, private THandlerOwner {
     std::unique_ptr<TComThread> thread_;
     TQueuedCall* servedHandOver_ = nullptr;  // the thread's hand-over running on the main thread
     DWORD watchedMask_ = 0;                  // the event mask last given to the device
-    std::vector<char> spareBlock_;           // lent to each receive event, so its buffer is kept
+    RxBlock spareBlock_;                     // lent to each receive event, so its buffer is kept
     TSpareRequest spareRequest_;             // lent to each WriteText and ReadBytes
     bool threadCreated_ = false;
     HANDLE handle_ = INVALID_HANDLE_VALUE;

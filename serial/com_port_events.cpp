@@ -1,4 +1,4 @@
-// TCustomComPort: event dispatch, links and their broadcasts.
+// TCustomComPort: event dispatch, one routine per event, and the hand-overs of the event thread.
 
 #include <algorithm>
 #include <array>
@@ -12,127 +12,8 @@
 #include "serial/com_port.h"
 #include "serial/com_thread.h"
 
-// Links that take the received bytes read them for the port, which then does not fire OnRxChar.
-void TCustomComPort::NoteLinkReaders() {
-    hasLink_ = std::any_of(links_.begin(), links_.end(),
-                           [](TComLink* l) { return static_cast<bool>(l->RxBytesHandler); });
-}
-
-void TCustomComPort::AttachLink(TComLink* link) {
-    if (std::find(links_.begin(), links_.end(), link) != links_.end()) {
-        ReportPortError(PortErrorCode::RegFailed, 0);
-    } else {
-        links_.push_back(link);
-        link->ports_.push_back(this);
-    }
-    NoteLinkReaders();
-    HandlersChanged();
-}
-
-void TCustomComPort::DetachLink(TComLink* link) {
-    auto it = std::find(links_.begin(), links_.end(), link);
-    if (it == links_.end()) {
-        ReportPortError(PortErrorCode::RegFailed, 0);
-    } else {
-        links_.erase(it);
-        std::erase(link->ports_, this);
-    }
-    NoteLinkReaders();
-    HandlersChanged();
-}
-
-void TComLink::HandlersChanged() {
-    for (TCustomComPort* port : ports_) port->HandlersChanged();
-}
-
-TComEvents TCustomComPort::WatchedEvents() const {
-    // A link slot, given as a pointer to the member: set in any link.
-    auto anyLink = [this](auto slot) {
-        return std::any_of(links_.begin(), links_.end(),
-                           [slot](const TComLink* l) { return static_cast<bool>(l->*slot); });
-    };
-    TComEvents watched{evRxChar, evError};
-    if (OnTxEmpty || anyLink(&TComLink::TxEmptyHandler) || anyLink(&TComLink::TxActivityHandler))
-        watched.Include(evTxEmpty);
-    if (OnBreak) watched.Include(evBreak);
-    if (OnRing || anyLink(&TComLink::RingHandler)) watched.Include(evRing);
-    if (OnCTSChange || anyLink(&TComLink::CTSHandler)) watched.Include(evCTS);
-    if (OnDSRChange || anyLink(&TComLink::DSRHandler)) watched.Include(evDSR);
-    if (OnRxFlag || anyLink(&TComLink::RxFlagHandler)) watched.Include(evRxFlag);
-    if (OnRLSDChange || anyLink(&TComLink::RLSDHandler)) watched.Include(evRLSD);
-    if (OnRx80Full) watched.Include(evRx80Full);
-    return TComEvents::FromBits(watched.ToBits() & events_.ToBits());
-}
-
-void TCustomComPort::WatchEvents() {
-    watchedMask_ = EventsToMask(WatchedEvents());
-    SetCommMask(handle_, watchedMask_);  // its result is ignored, as the thread's own
-}
-
-void TCustomComPort::HandlersChanged() {
-    // A pending wait ends with no events when the mask changes, and the thread waits again.
-    if (threadCreated_ && EventsToMask(WatchedEvents()) != watchedMask_) WatchEvents();
-}
-
 namespace {
-const TComSignalEvent* SignalSlot(const TComLink& link, TLinkNotice kind) {
-    switch (kind) {
-        case lnConnection:
-            return &link.ConnectionHandler;
-        case lnCTS:
-            return &link.CTSHandler;
-        case lnDSR:
-            return &link.DSRHandler;
-        case lnRLSD:
-            return &link.RLSDHandler;
-        case lnRxActivity:
-            return &link.RxActivityHandler;
-        case lnTxActivity:
-            return &link.TxActivityHandler;
-        default:
-            return nullptr;
-    }
-}
-const TNotifyEvent* EventSlot(const TComLink& link, TLinkNotice kind) {
-    switch (kind) {
-        case lnRing:
-            return &link.RingHandler;
-        case lnTxEmpty:
-            return &link.TxEmptyHandler;
-        case lnRxFlag:
-            return &link.RxFlagHandler;
-        default:
-            return nullptr;
-    }
-}
-}  // namespace
-
-bool TCustomComPort::LinksListen(TLinkNotice kind) const {
-    return std::any_of(links_.begin(), links_.end(), [kind](const TComLink* link) {
-        const TComSignalEvent* slot = SignalSlot(*link, kind);
-        return slot && *slot;
-    });
-}
-
-void TCustomComPort::BroadcastLinkSignal(TLinkNotice kind, bool onOff) {
-    ForEachLink([&](TComLink& link) {
-        if (auto* slot = SignalSlot(link, kind); slot && *slot) (*slot)(this, onOff);
-    });
-}
-
-void TCustomComPort::BroadcastLinkEvent(TLinkNotice kind) {
-    ForEachLink([&](TComLink& link) {
-        if (auto* slot = EventSlot(link, kind); slot && *slot) (*slot)(this);
-    });
-}
-
-void TCustomComPort::BroadcastTxBytes(const char* buffer, std::int32_t count) {
-    ForEachLink([&](TComLink& link) {
-        if (link.TxBytesHandler) link.TxBytesHandler(this, buffer, count);
-    });
-}
-
-const std::array<TCustomComPort::EventRoutine, 10> TCustomComPort::kEventRoutines = {{
+constexpr std::array<TCustomComPort::EventRoutine, 10> kRoutines = {{
     {evError, &TCustomComPort::ProcessError},
     {evRxChar, &TCustomComPort::ProcessRxChar},
     {evTxEmpty, &TCustomComPort::ProcessTxEmpty},
@@ -144,12 +25,43 @@ const std::array<TCustomComPort::EventRoutine, 10> TCustomComPort::kEventRoutine
     {evRLSD, &TCustomComPort::ProcessRLSDChange},
     {evRx80Full, &TCustomComPort::ProcessRx80Full},
 }};
+constexpr bool RoutinesInServiceOrder() {
+    for (std::size_t i = 0; i < kRoutines.size(); ++i)
+        if (kRoutines[i].event != kComEventOrder[i]) return false;
+    return true;
+}
+static_assert(RoutinesInServiceOrder(), "a batch is serviced in kComEventOrder");
+}  // namespace
+
+const std::array<TCustomComPort::EventRoutine, 10> TCustomComPort::kEventRoutines = kRoutines;
 
 void TCustomComPort::DeliverEvents(TComEvents events) {
     for (const EventRoutine& r : kEventRoutines) {
         if (!connected_) return;  // a handler closed the port
         if (events.Contains(r.event)) (this->*r.process)();
     }
+}
+
+void TCustomComPort::EventsArrived(TComEvents events) {
+    try {
+        DeliverEvents(events);
+    } catch (...) {
+        ReportLater(std::current_exception());
+    }
+}
+
+void TCustomComPort::DeviceLost(std::int32_t osError) {
+    try {
+        ProcessDeviceLost(osError);
+    } catch (...) {
+        ReportLater(std::current_exception());
+    }
+}
+
+void TCustomComPort::ReportLater(std::exception_ptr error) {
+    PostToMainThread([this, token = LifeToken(), error] {
+        if (!token.expired()) HandleApplicationException(this, error);
+    });
 }
 
 void TCustomComPort::ServeHandOver(const std::function<void()>& work) {
@@ -192,7 +104,7 @@ void TCustomComPort::ProcessRxChar() {
     // OnRxBuf, then each link, get all the bytes that wait, taken in one step into one block
     // that lives for this event only. The block is the port's spare one, lent out for the
     // event: a handler that serves the message queue meanwhile gets a fresh one.
-    std::vector<char> block = std::move(spareBlock_);
+    RxBlock block = std::move(spareBlock_);
     if (!TakeReceivedBytes(handle_, block))
         ReportPortError(PortErrorCode::ReadFailed, GetLastError());
     const auto count = static_cast<std::int32_t>(block.size());

@@ -5,15 +5,15 @@
 #include "platform/last_error.h"
 #include "platform/main_thread.h"
 #include "platform/sync_objects.h"
-#include "serial/com_port.h"
+#include "serial/com_error.h"
 
-TComThread::TComThread(TCustomComPort* port)
-    : ownerPort_(port), stopSignal_(CreateEventA(nullptr, 1, 0, nullptr)) {
-    SetPriority(port->threadPriority_);
-    // Only the events that a handler or a link would see wake the thread.
-    port->WatchEvents();
-    Start();
-}
+TComThread::TComThread(HANDLE device, TSyncMethod syncMethod, THiddenWindow* window,
+                       TComEventSink& sink)
+    : device_(device),
+      syncMethod_(syncMethod),
+      window_(window),
+      sink_(sink),
+      stopSignal_(CreateEventA(nullptr, 1, 0, nullptr)) {}
 
 TComThread::~TComThread() {
     RequestStop();
@@ -27,7 +27,7 @@ void TComThread::RequestStop() {
 }
 
 void TComThread::Execute() {
-    const HANDLE port = ownerPort_->Handle();
+    const HANDLE port = device_;
     OVERLAPPED overlapped{};
     overlapped.hEvent = CreateEventA(nullptr, 1, 1, nullptr);
     const HANDLE handles[2] = {stopSignal_, overlapped.hEvent};
@@ -64,7 +64,7 @@ void TComThread::Execute() {
     // Waits that cannot work: a device that has gone ends the thread; a driver that cannot wait
     // (Wine's ports on a pseudo-terminal refuse or abort every wait) has its queue looked at.
     if (failure != 0 && !pending && !DeviceGone(static_cast<std::int32_t>(failure)))
-        failure = PollForEvents(port);
+        failure = PollForEvents();
     AwaitDelivery();  // no batch is left queued for a port that may be gone once the thread is
     // An empty mask ends a wait still pending; the system writes its result into `mask` and
     // `overlapped`, which live on this stack, so the thread collects it before it goes.
@@ -79,7 +79,8 @@ void TComThread::Execute() {
     if (DeviceGone(static_cast<std::int32_t>(failure))) HandOverLoss(failure);
 }
 
-DWORD TComThread::PollForEvents(HANDLE port) {
+DWORD TComThread::PollForEvents() {
+    const HANDLE port = device_;
     while (WaitForSingleObject(stopSignal_, kPollMs) == WAIT_TIMEOUT && !stopping_) {
         DWORD mask = 0, errors = 0;
         COMSTAT status{};
@@ -95,60 +96,37 @@ DWORD TComThread::PollForEvents(HANDLE port) {
     return 0;
 }
 
-namespace {
-
-// Shows a handler's failure on the main thread once the hand-over has returned, unless the port
-// has gone by then.
-void ReportLater(TCustomComPort* port, std::exception_ptr error) {
-    PostToMainThread([port, token = port->LifeToken(), error] {
-        if (!token.expired()) HandleApplicationException(port, error);
-    });
-}
-
-}  // namespace
-
 void TComThread::HandOver(TComEvents events) {
-    TCustomComPort* port = ownerPort_;
-    // A failing handler is reported on the main thread once the hand-over has returned, and
-    // delivery goes on with the next batch.
-    auto deliver = [port, events] {
-        try {
-            port->DeliverEvents(events);
-        } catch (...) {
-            ReportLater(port, std::current_exception());
-        }
-    };
-    switch (port->SyncMethod()) {
+    TComEventSink* sink = &sink_;
+    switch (syncMethod_) {
         case smThreadSync:
             // Handlers never see two batches of one port at once: the one before has been
             // serviced before the next is queued. Meanwhile the thread waits for the device.
             AwaitDelivery();
             if (stopping_) return;  // the port is closing: nothing more is delivered
-            delivery_ = QueueOnMainThread([port, deliver] { port->ServeHandOver(deliver); });
+            delivery_ = QueueOnMainThread([sink, events] {
+                sink->ServeHandOver([sink, events] { sink->EventsArrived(events); });
+            });
             break;
         case smWindowSync:
             SendToWindow(events);
             break;
         case smNone:
-            deliver();
+            sink->EventsArrived(events);
             break;
     }
 }
 
 void TComThread::HandOverLoss(DWORD error) {
-    TCustomComPort* port = ownerPort_;
-    auto tell = [port, error] {
-        try {
-            port->ProcessDeviceLost(static_cast<std::int32_t>(error));
-        } catch (...) {
-            ReportLater(port, std::current_exception());
-        }
-    };
+    TComEventSink* sink = &sink_;
+    const auto osError = static_cast<std::int32_t>(error);
     AwaitDelivery();
-    if (port->SyncMethod() == smNone)
-        tell();
+    if (syncMethod_ == smNone)
+        sink->DeviceLost(osError);
     else
-        Synchronize([port, tell] { port->ServeHandOver(tell); });
+        Synchronize([sink, osError] {
+            sink->ServeHandOver([sink, osError] { sink->DeviceLost(osError); });
+        });
 }
 
 void TComThread::AwaitDelivery() {
@@ -158,7 +136,6 @@ void TComThread::AwaitDelivery() {
 }
 
 void TComThread::SendToWindow(TComEvents events) {
-    THiddenWindow* window = ownerPort_->HiddenWindow();
-    for (const auto& r : TCustomComPort::kEventRoutines)
-        if (events.Contains(r.event)) window->Send(WM_COMEVENT, ComEventBit(r.event), 0);
+    for (TComEvent event : kComEventOrder)
+        if (events.Contains(event)) window_->Send(WM_COMEVENT, ComEventBit(event), 0);
 }

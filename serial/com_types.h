@@ -2,6 +2,7 @@
 // The value types a serial port is configured and observed with, their operating-system values
 // and their text forms (the forms the settings store writes and reads).
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -96,6 +97,10 @@ using TModemSignals = TSet<TModemSignal, std::uint8_t>;
 using TStoredProps = TSet<TStoredProp, std::uint8_t>;
 
 inline constexpr TComEvents kAllComEvents = TComEvents::FromBits(0x03FF);
+// The fixed order in which the events of one batch are serviced; the window hand-over sends its
+// messages in the same order.
+inline constexpr std::array<TComEvent, 10> kComEventOrder = {
+    evError, evRxChar, evTxEmpty, evBreak, evRing, evCTS, evDSR, evRxFlag, evRLSD, evRx80Full};
 
 // Operating-system values of the enumerators.
 std::uint32_t BaudRateValue(TBaudRate rate);  // 0 for brCustom: the port supplies its own

@@ -2,11 +2,12 @@
 
 #include <QFile>
 
+#include "settings/settings_host.h"
 #include "settings/text_grid.h"
 #include "station/dialogs.h"
 #include "station/error_reporter.h"
-#include "station/station.h"
 #include "station/ui_text.h"
+#include "store/ib_database.h"
 #include "text/cp1251.h"
 #include "text/numtext.h"
 
@@ -33,9 +34,9 @@ std::optional<QString> WriteCsv(const QString& path, const TJournalRows& rows) {
 
 }  // namespace
 
-TJournalPage::TJournalPage(TStation& station, TJournalView& view, TDialogs& dialogs,
+TJournalPage::TJournalPage(TSettingsHost& host, TJournalView& view, TDialogs& dialogs,
                            TErrorReporter& errors)
-    : station_(station), view_(view), dialogs_(dialogs), errors_(errors) {}
+    : host_(host), view_(view), dialogs_(dialogs), errors_(errors) {}
 
 TJournalPage::~TJournalPage() = default;
 
@@ -50,7 +51,7 @@ void TJournalPage::Show() {
         const auto [first, last] = view_.Range();
         if (!reader_)
             reader_ = std::make_unique<TJournalReader>(
-                station_.IBDatabase1.DatabaseName(), [this](TJournalSelection selection) {
+                host_.Database().DatabaseName(), [this](TJournalSelection selection) {
                     auto taken = std::make_shared<TJournalSelection>(std::move(selection));
                     QMetaObject::invokeMethod(
                         &inbox_, [this, taken] { Take(std::move(*taken)); }, Qt::QueuedConnection);

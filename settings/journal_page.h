@@ -24,7 +24,7 @@
 
 class TDialogs;
 class TErrorReporter;
-class TStation;
+class TSettingsHost;
 class TTextGrid;
 
 // Rows read, shared by the page (for the CSV) and the view, never copied.
@@ -50,7 +50,8 @@ class TJournalView {
 
 class TJournalPage {
   public:
-    TJournalPage(TStation& station, TJournalView& view, TDialogs& dialogs, TErrorReporter& errors);
+    TJournalPage(TSettingsHost& host, TJournalView& view, TDialogs& dialogs,
+                 TErrorReporter& errors);
     // A read still under way is abandoned (its rows never come); a file being made is finished.
     ~TJournalPage();
 
@@ -77,7 +78,7 @@ class TJournalPage {
     // The export's end, on the window's thread.
     void Exported(const std::optional<QString>& error);
 
-    TStation& station_;
+    TSettingsHost& host_;
     TJournalView& view_;
     TDialogs& dialogs_;
     TErrorReporter& errors_;

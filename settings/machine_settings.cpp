@@ -1,13 +1,15 @@
 #include "settings/machine_settings.h"
 
 #include "controller/machine_parameters.h"
+#include "settings/settings_host.h"
 #include "settings/settings_text.h"
 #include "settings/settings_view.h"
 #include "settings/text_grid.h"
 #include "station/dialogs.h"
 #include "station/error_reporter.h"
-#include "station/station.h"
 #include "station/ui_text.h"
+#include "store/ib_database.h"
+#include "store/ib_transaction.h"
 #include "store/orders.h"
 #include "store/statements.h"
 #include "store/table_access.h"
@@ -54,10 +56,10 @@ TJournalRow ProfileRow(TJournalKind kind, const std::string& name, const std::st
 
 }  // namespace
 
-TMachineSettings::TMachineSettings(TStation& station, TSettingsView& view, TDialogs& dialogs,
+TMachineSettings::TMachineSettings(TSettingsHost& host, TSettingsView& view, TDialogs& dialogs,
                                    TErrorReporter& errors)
-    : IBSQL(station.IBDatabase1, station.IBTransaction1),
-      station_(station),
+    : IBSQL(host.Database(), host.Transaction()),
+      host_(host),
       view_(view),
       dialogs_(dialogs),
       errors_(errors) {}
@@ -66,18 +68,18 @@ template <class F>
 void TMachineSettings::OperatorAction(F&& action) {
     // Commands on the line must not run into each other; the station's own controls drop
     // actions in the same way while it pauses.
-    if (station_.Busy()) return;
+    if (host_.Busy()) return;
     errors_.Guard(action);
 }
 
 void TMachineSettings::FormShow() {
     errors_.Guard([this] {
         view_.FocusPanel();
-        view_.ShowFullScreen(FromCp1251(station_.StationName()), station_.FullScreen());
+        view_.ShowFullScreen(FromCp1251(host_.StationName()), host_.FullScreen());
         FillParameterGrid();
         FillProfileGrid();
         // Another station on the same server may have changed the profiles meanwhile.
-        station_.FillProfileList();
+        host_.FillProfileList();
     });
 }
 
@@ -85,7 +87,7 @@ void TMachineSettings::FillParameterGrid() {
     TTextGrid& grid = view_.ParameterGrid();
     // The grid is sized from the last parameter load. The rows are then read completely before
     // any cell is touched, so a failing read leaves the cells as they were.
-    grid.SetRowCount(station_.machineParameters.ParameterRowCount + 1);
+    grid.SetRowCount(host_.Parameters().ParameterRowCount + 1);
     struct Row {
         std::string key, name, value;
     };
@@ -162,15 +164,15 @@ void TMachineSettings::EditParameter(int row) {
     // A password or a port name is stored as typed; only a number takes a point for a comma.
     if (IsNumericParameter(key)) newValue = WithPoints(newValue);
     // Nothing is written that the reload, and every later start-up, could not read.
-    CheckParameterValue(station_.machineParameters, key, newValue);
-    ChangeData(station_.IBTransaction1, station_.IBQuery1, kUpdateParameter, {newValue, key});
-    station_.Journal(ParameterChangeRow(key, value, newValue));
+    CheckParameterValue(host_.Parameters(), key, newValue);
+    ChangeData(host_.Transaction(), host_.Query(), kUpdateParameter, {newValue, key});
+    host_.Journal(ParameterChangeRow(key, value, newValue));
     SpeedUpdateClick();
 }
 
 void TMachineSettings::SpeedUpdateClick() {
     // A value that does not convert stops the load at its row and leaves the grid as it was.
-    station_.ReloadParameters();
+    host_.ReloadParameters();
     FillParameterGrid();
 }
 
@@ -184,9 +186,8 @@ void TMachineSettings::CreateProfile() {
         kNewProfileCaption, QStringLiteral("Введите название профиля"), kNewProfileName));
     std::string length =
         TypedText(*AskNonEmpty(kNewProfileCaption, kLengthPrompt, kNewProfileLength));
-    ChangeData(station_.IBTransaction1, station_.IBQuery1, kInsertProfile,
-               {name, WithPoints(length)});
-    station_.Journal(ProfileRow(TJournalKind::kProfileCreated, name, length));
+    ChangeData(host_.Transaction(), host_.Query(), kInsertProfile, {name, WithPoints(length)});
+    host_.Journal(ProfileRow(TJournalKind::kProfileCreated, name, length));
     Speed_GoodsClick();
 }
 
@@ -214,17 +215,17 @@ void TMachineSettings::EditProfile(int row) {
     // The grid shows the length to a tenth only: a length left as shown keeps the stored one to
     // its full precision, and an edit that changes nothing leaves the row as it is.
     if (lengthText != shownLength) {
-        ChangeData(station_.IBTransaction1, station_.IBQuery1, kUpdateProfile,
+        ChangeData(host_.Transaction(), host_.Query(), kUpdateProfile,
                    {nameText, WithPoints(lengthText), id});
     } else if (nameText != shownName) {
-        ChangeData(station_.IBTransaction1, station_.IBQuery1, kRenameProfile, {nameText, id});
+        ChangeData(host_.Transaction(), host_.Query(), kRenameProfile, {nameText, id});
     } else {
         dialogs_.InformationBox(kNothingChanged);
         return;
     }
     TJournalRow change = ProfileRow(TJournalKind::kProfileEdited, nameText, lengthText);
     change.Detail = shownName + " (" + shownLength + ") -> " + nameText + " (" + lengthText + ")";
-    station_.Journal(std::move(change));
+    host_.Journal(std::move(change));
     Speed_GoodsClick();
 }
 
@@ -237,9 +238,8 @@ void TMachineSettings::N3Click() {
 
 void TMachineSettings::DeleteProfile(int row) {
     const TTextGrid& grid = view_.ProfileGrid();
-    ChangeData(station_.IBTransaction1, station_.IBQuery1, kDeleteProfile, {grid.Cell(0, row)});
-    station_.Journal(
-        ProfileRow(TJournalKind::kProfileDeleted, grid.Cell(1, row), grid.Cell(2, row)));
+    ChangeData(host_.Transaction(), host_.Query(), kDeleteProfile, {grid.Cell(0, row)});
+    host_.Journal(ProfileRow(TJournalKind::kProfileDeleted, grid.Cell(1, row), grid.Cell(2, row)));
     Speed_GoodsClick();
 }
 
@@ -252,44 +252,44 @@ void TMachineSettings::N4Click() {
 
 void TMachineSettings::EditProfileCodes(int row) {
     const std::string name = view_.ProfileGrid().Cell(1, row);
-    if (!OrderTablesExist(station_.IBQuery1))
-        CreateOrderTables(station_.IBTransaction1, station_.IBQuery1);
+    if (!OrderTablesExist(host_.Query())) CreateOrderTables(host_.Transaction(), host_.Query());
     std::string shown;
-    for (const auto& [code, profile] : ReadProfileCodes(station_.IBQuery1))
+    for (const auto& [code, profile] : ReadProfileCodes(host_.Query()))
         if (profile == name) shown += (shown.empty() ? "" : ", ") + code;
     const std::optional<QString> typed = dialogs_.Query(
         QStringLiteral("Коды профиля ") + FromCp1251(name),
         QStringLiteral("Коды (артикулы, штрихкоды) через запятую"), FromCp1251(shown));
     if (!typed) return;
     const std::vector<std::string> codes = SplitCodes(TypedText(*typed));
-    SetProfileCodes(station_.IBTransaction1, station_.IBQuery1, name, codes);
-    TJournalRow change = ProfileRow(TJournalKind::kProfileEdited, name, view_.ProfileGrid().Cell(2, row));
+    SetProfileCodes(host_.Transaction(), host_.Query(), name, codes);
+    TJournalRow change =
+        ProfileRow(TJournalKind::kProfileEdited, name, view_.ProfileGrid().Cell(2, row));
     std::string listed;
     for (const std::string& code : codes) listed += (listed.empty() ? "" : ", ") + code;
     change.Detail = ToCp1251(QStringLiteral("коды: ")) + shown + " -> " + listed;
-    station_.Journal(std::move(change));
-    station_.RefreshOrders();
+    host_.Journal(std::move(change));
+    host_.RefreshOrders();
 }
 
 void TMachineSettings::Speed_GoodsClick() {
     FillProfileGrid();
-    station_.FillProfileList();
+    host_.FillProfileList();
 }
 
 void TMachineSettings::FullScreenToggled(bool on) {
     errors_.Guard([this, on] {
-        if (on == station_.FullScreen()) return;
+        if (on == host_.FullScreen()) return;
         try {
-            station_.SetFullScreen(on);
+            host_.SetFullScreen(on);
         } catch (...) {
-            view_.ShowFullScreen(FromCp1251(station_.StationName()), station_.FullScreen());
+            view_.ShowFullScreen(FromCp1251(host_.StationName()), host_.FullScreen());
             throw;
         }
         TJournalRow row;
         row.Kind = TJournalKind::kParameter;
         row.Detail = ToCp1251(QStringLiteral("полный экран на станции: ")) +
                      (on ? ToCp1251(QStringLiteral("да")) : ToCp1251(QStringLiteral("нет")));
-        station_.Journal(std::move(row));
+        host_.Journal(std::move(row));
     });
 }
 

@@ -22,12 +22,12 @@
 class TDialogs;
 class TErrorReporter;
 class TSettingsView;
-class TStation;
+class TSettingsHost;
 class TTextGrid;
 
 class TMachineSettings {
   public:
-    TMachineSettings(TStation& station, TSettingsView& view, TDialogs& dialogs,
+    TMachineSettings(TSettingsHost& host, TSettingsView& view, TDialogs& dialogs,
                      TErrorReporter& errors);
     TMachineSettings(const TMachineSettings&) = delete;
     TMachineSettings& operator=(const TMachineSettings&) = delete;
@@ -70,7 +70,7 @@ class TMachineSettings {
     template <class F>
     void OperatorAction(F&& action);
 
-    TStation& station_;
+    TSettingsHost& host_;
     TSettingsView& view_;
     TDialogs& dialogs_;
     TErrorReporter& errors_;

@@ -2,22 +2,25 @@
 
 #include <QFile>
 
+#include "settings/settings_host.h"
 #include "settings/text_grid.h"
 #include "station/dialogs.h"
 #include "station/error_reporter.h"
-#include "station/station.h"
 #include "station/ui_text.h"
+#include "store/ib_database.h"
+#include "store/ib_query.h"
+#include "store/ib_transaction.h"
 #include "text/numtext.h"
 
-TOrdersPage::TOrdersPage(TStation& station, TOrdersView& view, TDialogs& dialogs,
+TOrdersPage::TOrdersPage(TSettingsHost& host, TOrdersView& view, TDialogs& dialogs,
                          TErrorReporter& errors)
-    : station_(station), view_(view), dialogs_(dialogs), errors_(errors) {}
+    : host_(host), view_(view), dialogs_(dialogs), errors_(errors) {}
 
 template <class F>
 void TOrdersPage::Action(F&& action) {
     errors_.Guard([&] {
-        TIBQuery query(station_.IBDatabase1, station_.IBTransaction1);
-        if (!OrderTablesExist(query)) CreateOrderTables(station_.IBTransaction1, query);
+        TIBQuery query(host_.Database(), host_.Transaction());
+        if (!OrderTablesExist(query)) CreateOrderTables(host_.Transaction(), query);
         action(query);
         items_ = ReadOrders(query, /*openOnly=*/false);
         Fill();
@@ -33,15 +36,15 @@ void TOrdersPage::Fill() {
     grid.SetRowCount(static_cast<int>(items_.size()) + 1);
     int r = 1;
     for (const TOrderItem& item : items_) {
-        const std::string cells[] = {item.order,
-                                     ToCp1251(item.closed ? QStringLiteral("закрыт")
-                                                          : QStringLiteral("открыт")),
-                                     item.position,
-                                     item.piece,
-                                     item.profile,
-                                     item.lengthMm ? FormatGeneral(*item.lengthMm) : std::string(),
-                                     FormatInteger(item.done),
-                                     FormatInteger(item.quantity)};
+        const std::string cells[] = {
+            item.order,
+            ToCp1251(item.closed ? QStringLiteral("закрыт") : QStringLiteral("открыт")),
+            item.position,
+            item.piece,
+            item.profile,
+            item.lengthMm ? FormatGeneral(*item.lengthMm) : std::string(),
+            FormatInteger(item.done),
+            FormatInteger(item.quantity)};
         for (int c = 0; c < static_cast<int>(std::size(cells)); ++c)
             grid.SetCell(c, r, cells[c], false);
         ++r;
@@ -56,33 +59,33 @@ std::string TOrdersPage::SelectedOrder() const {
 
 void TOrdersPage::Import() {
     Action([this](TIBQuery& query) {
-        const std::optional<QString> path = dialogs_.OpenFileName(
-            QStringLiteral("Загрузить список распила"),
-            QStringLiteral("Списки распила (*.csv *.txt);;Все файлы (*)"));
+        const std::optional<QString> path =
+            dialogs_.OpenFileName(QStringLiteral("Загрузить список распила"),
+                                  QStringLiteral("Списки распила (*.csv *.txt);;Все файлы (*)"));
         if (!path) return;
         QFile file(*path);
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error(
                 ("Не удалось прочитать " + *path + ": " + file.errorString()).toStdString());
         const QByteArray bytes = file.readAll();
-        const std::optional<QString> name = dialogs_.Query(
-            QStringLiteral("Загрузить список распила"),
-            QStringLiteral("Заказ (пусто: как в столбце «Заказ» файла)"), QString());
+        const std::optional<QString> name =
+            dialogs_.Query(QStringLiteral("Загрузить список распила"),
+                           QStringLiteral("Заказ (пусто: как в столбце «Заказ» файла)"), QString());
         if (!name) return;
         const std::vector<TCutListItem> items =
             ReadCutList(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                         ToCp1251(name->trimmed()));
         try {
-            ImportCutList(station_.IBTransaction1, query, items, /*replace=*/false);
+            ImportCutList(host_.Transaction(), query, items, /*replace=*/false);
         } catch (const EOrderExists& e) {
             if (!dialogs_.Confirm(QStringLiteral("Warning"),
                                   MessageText(e.what()) +
                                       QStringLiteral(".\nЗаменить его? Сделанные детали, которые "
                                                      "останутся в заказе, сохранят свой счёт.")))
                 return;
-            ImportCutList(station_.IBTransaction1, query, items, /*replace=*/true);
+            ImportCutList(host_.Transaction(), query, items, /*replace=*/true);
         }
-        station_.RefreshOrders();
+        host_.RefreshOrders();
     });
 }
 
@@ -90,8 +93,8 @@ void TOrdersPage::SetClosed(bool closed) {
     Action([this, closed](TIBQuery& query) {
         const std::string order = SelectedOrder();
         if (order.empty()) return;
-        SetOrderClosed(station_.IBTransaction1, query, order, closed);
-        station_.RefreshOrders();
+        SetOrderClosed(host_.Transaction(), query, order, closed);
+        host_.RefreshOrders();
     });
 }
 
@@ -103,7 +106,7 @@ void TOrdersPage::Delete() {
                                                              FromCp1251(order) +
                                                              QStringLiteral(" со всеми деталями?")))
             return;
-        DeleteOrder(station_.IBTransaction1, query, order);
-        station_.RefreshOrders();
+        DeleteOrder(host_.Transaction(), query, order);
+        host_.RefreshOrders();
     });
 }

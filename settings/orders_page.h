@@ -12,7 +12,7 @@
 
 class TDialogs;
 class TErrorReporter;
-class TStation;
+class TSettingsHost;
 class TTextGrid;
 
 class TOrdersView {
@@ -24,7 +24,7 @@ class TOrdersView {
 
 class TOrdersPage {
   public:
-    TOrdersPage(TStation& station, TOrdersView& view, TDialogs& dialogs, TErrorReporter& errors);
+    TOrdersPage(TSettingsHost& host, TOrdersView& view, TDialogs& dialogs, TErrorReporter& errors);
 
     // The page opens, or shows again: the orders as they are now.
     void Open();
@@ -43,7 +43,7 @@ class TOrdersPage {
     template <class F>
     void Action(F&& action);
 
-    TStation& station_;
+    TSettingsHost& host_;
     TOrdersView& view_;
     TDialogs& dialogs_;
     TErrorReporter& errors_;

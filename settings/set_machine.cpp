@@ -13,14 +13,14 @@
 
 #include "settings/journal_chart_view.h"
 #include "settings/string_grid.h"
-#include "station/operator_window.h"
+#include "station/error_reporter.h"
 #include "text/cp1251.h"
 
-TSet_Machine::TSet_Machine(TForm1& form)
-    : settings(form.station, *this, form.Dialogs(), form.Errors()),
-      journal(form.station, *this, form.Dialogs(), form.Errors()),
-      orders(form.station, *this, form.Dialogs(), form.Errors()),
-      form_(form) {
+TSet_Machine::TSet_Machine(TSettingsHost& host, TDialogs& dialogs, TErrorReporter& errors)
+    : settings(host, *this, dialogs, errors),
+      journal(host, *this, dialogs, errors),
+      orders(host, *this, dialogs, errors),
+      errors_(errors) {
     BuildControls();
     ConnectHandlers();
 }
@@ -137,9 +137,9 @@ void TSet_Machine::ConnectHandlers() {
             [this](bool on) { settings.FullScreenToggled(on); });
     // Only the window clicks its hidden buttons; a failure is shown like any handler's.
     connect(SpeedUpdate, &QPushButton::clicked, this,
-            [this] { form_.Errors().Guard([this] { settings.SpeedUpdateClick(); }); });
+            [this] { errors_.Guard([this] { settings.SpeedUpdateClick(); }); });
     connect(Speed_Goods, &QPushButton::clicked, this,
-            [this] { form_.Errors().Guard([this] { settings.Speed_GoodsClick(); }); });
+            [this] { errors_.Guard([this] { settings.Speed_GoodsClick(); }); });
     connect(Tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (Tabs->widget(index) == OrdersPanel) orders.Open();
         if (Tabs->widget(index) != JournalPanel || journalOpened_) return;

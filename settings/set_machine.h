@@ -2,7 +2,8 @@
 // TSet_Machine, the settings window: the parameter grid, the profile grid with its context menu,
 // and the hidden reload buttons; on a page of its own, the shop journal. Opened behind the
 // password from the operator window; closing it only hides it. The logic lives in
-// TMachineSettings and TJournalPage.
+// TMachineSettings, TJournalPage and TOrdersPage; all three reach the station through
+// TSettingsHost.
 
 #include <QWidget>
 
@@ -20,17 +21,13 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTabWidget;
-class TForm1;
 class TJournalChartView;
 class TStringGrid;
 
-class TSet_Machine : public QWidget,
-                    public TSettingsView,
-                    public TJournalView,
-                    public TOrdersView {
+class TSet_Machine : public QWidget, public TSettingsView, public TJournalView, public TOrdersView {
     Q_OBJECT
   public:
-    explicit TSet_Machine(TForm1& form);
+    TSet_Machine(TSettingsHost& host, TDialogs& dialogs, TErrorReporter& errors);
     ~TSet_Machine() override;
 
     // TSettingsView
@@ -95,6 +92,6 @@ class TSet_Machine : public QWidget,
     void BuildOrdersPage();
     void ConnectHandlers();
 
-    TForm1& form_;
+    TErrorReporter& errors_;
     bool journalOpened_ = false;  // since the window was last shown
 };

@@ -34,7 +34,7 @@ TForm1::TForm1(TDialogs* dialogs)
     qApp->installEventFilter(this);
     // What a handler throws during the port's event delivery is shown after the hand-over has
     // returned; delivery goes on.
-    SetApplicationExceptionHandler([this](TComponent*, std::exception_ptr error) {
+    SetApplicationExceptionHandler([this](const void*, std::exception_ptr error) {
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& e) {

@@ -10,8 +10,8 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +19,7 @@
 #include "controller/sequences.h"
 #include "serial/com_data_packet.h"
 #include "serial/com_port.h"
+#include "settings/settings_host.h"
 #include "station/com_port_controller.h"
 #include "station/link_status.h"
 #include "station/reach_watch.h"
@@ -36,7 +37,7 @@ class TOperatorView;
 // The error says the port's device has gone away (an adapter pulled, a line hung up).
 bool IsDeviceLoss(const std::exception& error);
 
-class TStation {
+class TStation : public TSettingsHost {
   public:
     TStation(TOperatorView& view, TDialogs& dialogs, TErrorReporter& errors);
     ~TStation();
@@ -86,11 +87,11 @@ class TStation {
     void ChooseOrder(int index);
     // Whether the operator window fills the screen on this station (kept in the settings
     // database under the station's name); the window follows at once.
-    void SetFullScreen(bool on);
-    bool FullScreen() const { return fullScreen_; }
-    const std::string& StationName() const { return stationName_; }
+    void SetFullScreen(bool on) override;
+    bool FullScreen() const override { return fullScreen_; }
+    const std::string& StationName() const override { return stationName_; }
     // Reads the orders and profile codes again now (after a change in the settings window).
-    void RefreshOrders() {
+    void RefreshOrders() override {
         if (orders_) orders_->Refresh();
     }
 
@@ -100,20 +101,26 @@ class TStation {
 
     // Clears the profile list and fills it from the profiles table. The settings window runs it
     // after every profile change.
-    void FillProfileList();
+    void FillProfileList() override;
     // Reads the parameters again after an edit in the settings window (the working speed keeps
     // its start-up value).
-    void ReloadParameters();
+    void ReloadParameters() override;
 
     // True while a sequence or a gate run pauses.
-    bool Busy() const { return busyDepth_ > 0; }
+    bool Busy() const override { return busyDepth_ > 0; }
+
+    // The database objects and parameters below, as the settings window reaches them.
+    TIBDatabase& Database() override { return IBDatabase1; }
+    TIBTransaction& Transaction() override { return IBTransaction1; }
+    TIBQuery& Query() override { return IBQuery1; }
+    const MachineParameters& Parameters() const override { return machineParameters; }
 
     // How long the journal's watch of a positioning waits for the axis (tests shorten it).
     void SetReachTimes(TReachTimes times) { reach_.SetTimes(times); }
 
     // Adds a row to the shop journal (the station's name filled in); never waits for the
     // database. Nothing happens before start-up has connected to the database.
-    void Journal(TJournalRow row);
+    void Journal(TJournalRow row) override;
     void Journal(TJournalKind kind, const QString& detail);
     TJournalWriter* JournalWriter() { return journal_.get(); }
 

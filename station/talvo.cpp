@@ -56,7 +56,7 @@ int main(int argc, char* argv[]) {
     Form1.station.SetDatabaseLocation(options.Database);
     Form1.FormCreate();
     if (Form1.station.CloseRequested()) return 0;  // stopped during start-up
-    TSet_Machine Set_Machine(Form1);
+    TSet_Machine Set_Machine(Form1.station, Form1.Dialogs(), Form1.Errors());
     Form1.SetSettingsWindow(&Set_Machine);
     Form1.ShowAsChosen();
     return app.exec();

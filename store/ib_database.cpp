@@ -14,8 +14,7 @@
 
 namespace {
 
-template <class T>
-void Erase(std::vector<T*>& list, T* item) {
+void Erase(std::vector<TIBTracked*>& list, TIBTracked* item) {
     list.erase(std::remove(list.begin(), list.end(), item), list.end());
 }
 
@@ -55,8 +54,13 @@ TIBDatabase::~TIBDatabase() {
     } catch (...) {
         // Releasing the attachment below still ends it inside the library.
     }
-    for (TIBQuery* query : queries_) query->DatabaseGone();
-    for (TIBTransaction* transaction : transactions_) transaction->DatabaseGone();
+    ForEachTracked([](TIBTracked& item) { item.DatabaseGone(); });
+}
+
+template <class Visit>
+void TIBDatabase::ForEachTracked(Visit visit) {
+    for (TIBTracked* query : queries_) visit(*query);
+    for (TIBTracked* transaction : transactions_) visit(*transaction);
 }
 
 void TIBDatabase::SetDatabaseName(std::string path) {
@@ -94,8 +98,7 @@ void TIBDatabase::Disconnect() {
 }
 
 void TIBDatabase::EndStatements() noexcept {
-    for (TIBQuery* query : queries_) query->DropHandles();
-    for (TIBTransaction* transaction : transactions_) transaction->RollbackQuietly();
+    ForEachTracked([](TIBTracked& item) { item.EndStatements(); });
 }
 
 Firebird::IAttachment* TIBDatabase::Attachment() {
@@ -107,29 +110,26 @@ Firebird::IAttachment* TIBDatabase::Attachment() {
 EDatabaseError TIBDatabase::Examined(const EDatabaseError& error) {
     if (!IsConnectionLost(error.ErrorCode()) || !attachment_) return error;
     // Every handle on the dead connection is only released: a call on it would fail again.
-    for (TIBQuery* query : queries_) query->ConnectionGone();
-    for (TIBTransaction* transaction : transactions_) transaction->ConnectionGone();
+    ForEachTracked([](TIBTracked& item) { item.ConnectionGone(); });
     attachment_.reset();
     lost_ = true;
     return ConnectionLost(databaseName_, error);
 }
 
-void TIBDatabase::Add(TIBTransaction* transaction) {
-    transactions_.push_back(transaction);
+void TIBDatabase::Track(TIBTransaction& transaction) {
+    transactions_.push_back(&transaction);
 }
-void TIBDatabase::Remove(TIBTransaction* transaction) {
-    Erase(transactions_, transaction);
-    for (TIBQuery* query : queries_)
-        if (query->transaction_ == transaction) query->TransactionGone();
+void TIBDatabase::Untrack(TIBTransaction& transaction) {
+    Erase(transactions_, &transaction);
+    for (TIBTracked* query : queries_) query->TransactionGone(transaction);
 }
-void TIBDatabase::Add(TIBQuery* query) {
-    queries_.push_back(query);
+void TIBDatabase::Track(TIBQuery& query) {
+    queries_.push_back(&query);
 }
-void TIBDatabase::Remove(TIBQuery* query) {
-    Erase(queries_, query);
+void TIBDatabase::Untrack(TIBQuery& query) {
+    Erase(queries_, &query);
 }
 
-void TIBDatabase::CloseQueriesOf(const TIBTransaction* transaction) {
-    for (TIBQuery* query : queries_)
-        if (query->transaction_ == transaction) query->Close();
+void TIBDatabase::TransactionEnds(const TIBTransaction& transaction) {
+    for (TIBTracked* query : queries_) query->TransactionEnds(transaction);
 }

@@ -18,6 +18,7 @@
 #include "store/connection_params.h"
 #include "store/fb_ptr.h"
 #include "store/fb_status.h"
+#include "store/ib_tracked.h"
 
 namespace Firebird {
 class IAttachment;
@@ -53,10 +54,16 @@ class TIBDatabase {
     // Removes the connected database's file, wherever it lies, and disconnects.
     void DropDatabase();
 
-  private:
-    friend class TIBTransaction;
-    friend class TIBQuery;
-
+    // For the transactions and queries on this connection.
+    //
+    // Each is tracked from its making to its end. Queries hear of a change before
+    // transactions, so a cursor is closed before its transaction ends.
+    void Track(TIBTransaction& transaction);
+    void Track(TIBQuery& query);
+    void Untrack(TIBTransaction& transaction);
+    void Untrack(TIBQuery& query);
+    // A transaction commits or rolls back: the queries on it close their cursors.
+    void TransactionEnds(const TIBTransaction& transaction);
     // Attaches again first when the connection was lost; throws EDatabaseError when not
     // connected.
     Firebird::IAttachment* Attachment();
@@ -64,19 +71,19 @@ class TIBDatabase {
     // reported as such.
     template <class Call>
     decltype(auto) Run(Call&& call);
+
+  private:
     EDatabaseError Examined(const EDatabaseError& error);
     void Attach(TConnectPurpose purpose);
     void EndStatements() noexcept;  // queries closed, transactions rolled back
-    void Add(TIBTransaction* transaction);
-    void Remove(TIBTransaction* transaction);
-    void Add(TIBQuery* query);
-    void Remove(TIBQuery* query);
-    void CloseQueriesOf(const TIBTransaction* transaction);
+    // Visits the queries, then the transactions.
+    template <class Visit>
+    void ForEachTracked(Visit visit);
 
     std::string databaseName_;
     FbPtr<Firebird::IAttachment> attachment_;
-    std::vector<TIBTransaction*> transactions_;
-    std::vector<TIBQuery*> queries_;
+    std::vector<TIBTracked*> queries_;
+    std::vector<TIBTracked*> transactions_;
     bool lost_ = false;
 };
 

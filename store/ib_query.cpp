@@ -28,12 +28,12 @@ std::vector<TColumnLayout> LayoutOf(Firebird::ThrowStatusWrapper* st,
 
 TIBQuery::TIBQuery(TIBDatabase& database, TIBTransaction& transaction)
     : database_(&database), transaction_(&transaction) {
-    database.Add(this);
+    database.Track(*this);
 }
 
 TIBQuery::~TIBQuery() {
     DropHandles();
-    if (database_) database_->Remove(this);
+    if (database_) database_->Untrack(*this);
 }
 
 TIBDatabase& TIBQuery::Database() const {
@@ -164,7 +164,12 @@ void TIBQuery::DatabaseGone() noexcept {
     database_ = nullptr;
 }
 
-void TIBQuery::TransactionGone() noexcept {
+void TIBQuery::TransactionEnds(const TIBTransaction& transaction) {
+    if (&transaction == transaction_) Close();
+}
+
+void TIBQuery::TransactionGone(const TIBTransaction& transaction) noexcept {
+    if (&transaction != transaction_) return;
     Close();
     transaction_ = nullptr;
 }

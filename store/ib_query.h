@@ -16,6 +16,7 @@
 
 #include "store/fb_ptr.h"
 #include "store/ib_field.h"
+#include "store/ib_tracked.h"
 
 namespace Firebird {
 class IStatement;
@@ -26,7 +27,7 @@ class ITransaction;
 class TIBDatabase;
 class TIBTransaction;
 
-class TIBQuery {
+class TIBQuery : public TIBTracked {
   public:
     TIBQuery(TIBDatabase& database, TIBTransaction& transaction);
     ~TIBQuery();
@@ -62,15 +63,18 @@ class TIBQuery {
     std::string Plan();
 
   private:
-    friend class TIBDatabase;
-
     Firebird::ITransaction* BeginStatement();
     void Prepare(Firebird::ITransaction* transaction);
     void Fetch();
     void DropHandles() noexcept;
-    void ConnectionGone() noexcept;  // releases the handles without calling the server
-    void DatabaseGone() noexcept;
-    void TransactionGone() noexcept;
+    // What the connection tells it: the cursor and statement closed as the connection ends,
+    // only released when it is lost; the connection or the transaction forgotten when it goes;
+    // the cursor closed when its transaction commits or rolls back.
+    void EndStatements() noexcept override { DropHandles(); }
+    void ConnectionGone() noexcept override;
+    void DatabaseGone() noexcept override;
+    void TransactionEnds(const TIBTransaction& transaction) override;
+    void TransactionGone(const TIBTransaction& transaction) noexcept override;
     TIBDatabase& Database() const;
     TIBTransaction& Transaction() const;
 

@@ -8,12 +8,12 @@
 #include "store/ib_database.h"
 
 TIBTransaction::TIBTransaction(TIBDatabase& database) : database_(&database) {
-    database.Add(this);
+    database.Track(*this);
 }
 
 TIBTransaction::~TIBTransaction() {
     RollbackQuietly();
-    if (database_) database_->Remove(this);
+    if (database_) database_->Untrack(*this);
 }
 
 TIBDatabase& TIBTransaction::Database() const {
@@ -56,7 +56,7 @@ void TIBTransaction::StartTransaction() {
 void TIBTransaction::Commit() {
     Firebird::ITransaction* handle = Handle();
     TIBDatabase& database = Database();
-    database.CloseQueriesOf(this);
+    database.TransactionEnds(*this);
     database.Run([&](Firebird::ThrowStatusWrapper* st) { handle->commit(st); });
     handle_.Forget();
 }
@@ -64,7 +64,7 @@ void TIBTransaction::Commit() {
 void TIBTransaction::Rollback() {
     Firebird::ITransaction* handle = Handle();
     TIBDatabase& database = Database();
-    database.CloseQueriesOf(this);
+    database.TransactionEnds(*this);
     database.Run([&](Firebird::ThrowStatusWrapper* st) { handle->rollback(st); });
     handle_.Forget();
 }

@@ -14,6 +14,7 @@
 // refused at once with a lock conflict, and nothing of it is written.
 
 #include "store/fb_ptr.h"
+#include "store/ib_tracked.h"
 
 namespace Firebird {
 class ITransaction;
@@ -21,7 +22,7 @@ class ITransaction;
 
 class TIBDatabase;
 
-class TIBTransaction {
+class TIBTransaction : public TIBTracked {
   public:
     explicit TIBTransaction(TIBDatabase& database);
     ~TIBTransaction();
@@ -36,15 +37,18 @@ class TIBTransaction {
     void Commit();
     void Rollback();
 
-  private:
-    friend class TIBDatabase;
-    friend class TIBQuery;
+    // The library's handle, for the queries on this transaction; throws EDatabaseError when
+    // not active.
+    Firebird::ITransaction* Handle() const;
 
-    Firebird::ITransaction* Handle() const;  // throws EDatabaseError when not active
-    TIBDatabase& Database() const;           // throws EDatabaseError when it is gone
+  private:
+    TIBDatabase& Database() const;  // throws EDatabaseError when it is gone
     void RollbackQuietly() noexcept;
-    void ConnectionGone() noexcept;  // releases the handle without calling the server
-    void DatabaseGone() noexcept;
+    // What the connection tells it: rolled back as the connection ends, the handle released
+    // without calling the server when it is lost, the connection forgotten when it goes.
+    void EndStatements() noexcept override { RollbackQuietly(); }
+    void ConnectionGone() noexcept override;
+    void DatabaseGone() noexcept override;
 
     TIBDatabase* database_;
     FbPtr<Firebird::ITransaction> handle_;

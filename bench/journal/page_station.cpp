@@ -15,6 +15,7 @@
 #include "station/operator_window.h"
 #include "store/statements.h"
 #include "store/table_access.h"
+#include "support/quiet_dialogs.h"
 
 // Answers nothing and notes the errors.
 class BenchDialogs : public QuietDialogs {
@@ -52,7 +53,7 @@ PageStation::PageStation(const std::string& database)
     form_->FormCreate();
     QObject::connect(&form_->station.InputSensor, &QTimer::timeout,
                      [this] { polls_.push_back(NowMs()); });
-    window_ = std::make_unique<TSet_Machine>(*form_);
+    window_ = std::make_unique<TSet_Machine>(form_->station, form_->Dialogs(), form_->Errors());
     form_->SetSettingsWindow(window_.get());
     window_->show();
     window_->Tabs->setCurrentWidget(window_->JournalPanel);  // today: nothing in 2025's journal

@@ -1,5 +1,7 @@
 // Ours on its real path: the event thread waits, queues each batch to the Qt main loop, and the
-// link takes the received bytes into the framer in one step.
+// link takes the received bytes into the framer in one step. Ours, direct: the same port with
+// its events handled on the event thread itself (smNone), so the row shows what our own code
+// costs apart from the hand-over to the main thread.
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -10,7 +12,9 @@
 
 namespace peers {
 
-int RunOurs(ChildContext& context) {
+namespace {
+
+int RunPort(ChildContext& context, TSyncMethod syncMethod) {
     int argc = 1;
     char name[] = "ours";
     char* argv[] = {name, nullptr};
@@ -24,7 +28,7 @@ int RunOurs(ChildContext& context) {
     port.Parity().SetBits(prNone);
     port.FlowControl().SetFlowControl(fcNone);
     port.SetEvents(kAllComEvents);
-    port.SetSyncMethod(smThreadSync);
+    port.SetSyncMethod(syncMethod);
     port.SetTriggersOnRxChar(false);
     sink.Framer().SetComPort(&port);
     try {
@@ -51,6 +55,16 @@ int RunOurs(ChildContext& context) {
     }
     QTimer::singleShot(0, [&] { ReportReady(context); });
     return app.exec();
+}
+
+}  // namespace
+
+int RunOurs(ChildContext& context) {
+    return RunPort(context, smThreadSync);
+}
+
+int RunOursDirect(ChildContext& context) {
+    return RunPort(context, smNone);
 }
 
 }  // namespace peers

@@ -14,8 +14,8 @@ namespace peers {
 
 class AdapterProcess {
   public:
-    // `library` is one of ours, qserialport, asio, floor, libserialport; `poll` selects the
-    // adapter's polling mode.
+    // `library` is one of ours, ours-direct, qserialport, asio, floor, libserialport; `poll`
+    // selects the adapter's polling mode.
     AdapterProcess(const std::string& library, const std::string& device, bool poll);
     ~AdapterProcess();
     AdapterProcess(const AdapterProcess&) = delete;

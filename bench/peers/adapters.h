@@ -9,6 +9,7 @@
 namespace peers {
 
 int RunOurs(ChildContext& context);
+int RunOursDirect(ChildContext& context);
 int RunQSerialPort(ChildContext& context);
 int RunAsio(ChildContext& context);
 int RunFloor(ChildContext& context);

@@ -33,7 +33,8 @@ struct Options {
     int warmup = 500;
     double cpuSeconds = 30;
     double throughputSeconds = 5;
-    std::vector<std::string> libraries{"ours", "qserialport", "asio", "libserialport", "floor"};
+    std::vector<std::string> libraries{"ours", "ours-direct",   "qserialport",
+                                       "asio", "libserialport", "floor"};
     std::vector<std::string> phases{"latency", "throughput", "paced", "idle", "poll", "hangup"};
     int pinAdapter = -1;
 };

@@ -9,6 +9,7 @@ namespace peers {
 int RunLibrary(ChildContext& context) {
     const std::string& lib = context.library;
     if (lib == "ours") return RunOurs(context);
+    if (lib == "ours-direct") return RunOursDirect(context);
     if (lib == "qserialport") return RunQSerialPort(context);
     if (lib == "asio") return RunAsio(context);
     if (lib == "floor") return RunFloor(context);

@@ -40,6 +40,12 @@ std::string Cell(double value, double ours, bool ratio) {
     return text + r;
 }
 
+// How a library's row is headed: ours with its events handled on the event thread is named as
+// the README's table names it.
+std::string RowName(const std::string& library) {
+    return library == "ours-direct" ? "ours, direct" : library;
+}
+
 // One row per library; each column is (figure, heading).
 void PrintColumns(std::ostream& out, const Results& results,
                   const std::vector<std::string>& libraries,
@@ -50,7 +56,7 @@ void PrintColumns(std::ostream& out, const Results& results,
     for (std::size_t i = 0; i < columns.size(); ++i) out << "---:|";
     out << '\n';
     for (const auto& lib : libraries) {
-        out << "| " << lib << " |";
+        out << "| " << RowName(lib) << " |";
         for (const auto& c : columns)
             out << ' '
                 << Cell(results.MedianOf(lib, c.first), results.MedianOf("ours", c.first),

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "controller/pause.h"
-#include "support/quiet_dialogs.h"
 #include "settings/set_machine.h"
 #include "settings/string_grid.h"
 #include "station/dialogs.h"
@@ -25,6 +24,7 @@
 #include "store/settings_schema.h"
 #include "store/statements.h"
 #include "store/table_access.h"
+#include "support/quiet_dialogs.h"
 #include "text/numtext.h"
 
 namespace {
@@ -60,7 +60,7 @@ class Bench {
         form = std::make_unique<TForm1>(&dialogs);
         form->FormCreate();
         if (chdir(old) != 0) std::abort();
-        window = std::make_unique<TSet_Machine>(*form);
+        window = std::make_unique<TSet_Machine>(form->station, form->Dialogs(), form->Errors());
         window->show();
         dialogs.errors.clear();
     }

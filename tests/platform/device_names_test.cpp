@@ -1,4 +1,4 @@
-#include "platform/device_names.h"
+#include "platform/posix/device_names.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "platform/comm.h"
 #include "platform/last_error.h"
-#include "platform/named_devices.h"
+#include "platform/posix/named_devices.h"
 #include "platform/sync_objects.h"
 #include "support/scripted_tty.h"
 

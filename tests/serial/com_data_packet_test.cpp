@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "serial/com_port.h"
@@ -232,6 +233,24 @@ TEST(ComDataPacket, FramesByStartStopSizeAndCase) {
          {"P:ab"},
          "cd",
          false},
+        {"a tail finished by the next read, the rest of that read cut as it lies",
+         {.start = "<", .stop = ">"},
+         {"ab<12>c<3", "4><5>"},
+         {"D:ab", "P:12", "D:c", "P:34", "P:5"},
+         "",
+         false},
+        {"a start string split across reads, after text",
+         {.start = "ab", .stop = "yz"},
+         {"xxa", "b1yzq"},
+         {"D:xx", "P:1"},
+         "q",
+         false},
+        {"a fixed size reached only with the next read still wins over its stop string",
+         {.start = "<", .stop = ">", .size = 5},
+         {"<ab", ">cdef"},
+         {"P:ab>c"},
+         "def",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,6 +259,43 @@ TEST(ComDataPacket, FramesByStartStopSizeAndCase) {
         EXPECT_EQ(h.events, c.events);
         EXPECT_EQ(h.framer.PendingText(), c.pending);
         EXPECT_EQ(h.framer.InsidePacket(), c.inside);
+    }
+}
+
+// A handler that serves the message queue may see the next arrival before its own returns; the
+// new bytes go behind everything not cut yet, whether that lay in the arrival being cut or in
+// a tail kept from before.
+TEST(ComDataPacket, AnArrivalDuringAHandlerGoesBehindTheTextNotCutYet) {
+    struct NestedCase {
+        const char* name;
+        Settings settings;
+        std::vector<std::string> chunks;
+        std::string nested;  // arrives inside the handler of the first packet
+        Events events;
+    };
+    const Settings angles{.start = "<", .stop = ">"};
+    const NestedCase cases[] = {
+        {"while an arrival is cut", angles, {"<a><b>"}, "<n>", {"P:a", "P:b", "P:n"}},
+        {"while a tail is finished", angles, {"<", "a><b>"}, "<n>", {"P:a", "P:b", "P:n"}},
+        {"finishing a packet left open", angles, {"<a>x<b"}, "n>", {"P:a", "D:x", "P:bn"}},
+        // "<><" is shorter than the size, but "<><z" is not: the size wins over the stop.
+        {"a fixed size and a stop string decided on all the text",
+         {.start = "<", .stop = ">", .size = 4, .include = true},
+         {"<abc<123<>"},
+         "<z",
+         {"P:<abc", "P:<123", "P:<><z"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h(c.settings);
+        bool fed = false;
+        h.framer.OnPacket = [&](TComponent*, const std::string& str) {
+            h.events.push_back("P:" + str);
+            if (!std::exchange(fed, true)) h.Feed(c.nested);
+        };
+        for (const auto& chunk : c.chunks) h.Feed(chunk);
+        EXPECT_EQ(h.events, c.events);
+        EXPECT_EQ(h.framer.PendingText(), "");
     }
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/main_thread.h"
-#include "platform/named_devices.h"
+#include "platform/posix/named_devices.h"
 #include "serial/com_port.h"
 #include "serial/com_thread.h"
 #include "support/main_thread_waits.h"
@@ -152,7 +152,7 @@ TEST_F(EventThread, NoEventsNoThread) {
 
 TEST_F(EventThread, AHandlerFailureIsShownAfterTheHandOverAndDeliveryGoesOn) {
     std::vector<std::string> shown;
-    SetApplicationExceptionHandler([&](TComponent* sender, std::exception_ptr error) {
+    SetApplicationExceptionHandler([&](const void* sender, std::exception_ptr error) {
         EXPECT_EQ(sender, &port);
         try {
             std::rethrow_exception(error);
@@ -295,7 +295,7 @@ TEST_F(EventThreadOnPty, BytesSentJustBeforeAHangUpAreDeliveredAndTheLossToldOnc
     port.SetTriggersOnRxChar(false);
     int lost = 0, errors = 0;
     port.OnDeviceLost = [&](TComponent*, std::int32_t) { ++lost; };
-    SetApplicationExceptionHandler([&](TComponent*, std::exception_ptr) { ++errors; });
+    SetApplicationExceptionHandler([&](const void*, std::exception_ptr) { ++errors; });
     std::string got;
     TComLink link;
     link.RxBytesHandler = [&](TComponent*, const char* b, std::int32_t n) { got.append(b, n); };

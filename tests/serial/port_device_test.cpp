@@ -304,7 +304,7 @@ TEST_F(PortOnVirtualDevice, LoadingDefersTheOpenToItsEnd) {
     port.ClosePort();
 
     std::string shown;
-    SetApplicationExceptionHandler([&](TComponent*, std::exception_ptr error) {
+    SetApplicationExceptionHandler([&](const void*, std::exception_ptr error) {
         try {
             std::rethrow_exception(error);
         } catch (const std::exception& e) {

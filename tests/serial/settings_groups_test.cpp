@@ -81,7 +81,7 @@ TEST(SettingsGroups, AssignCopiesSameClassWithoutReapplyingAndRefusesOthers) {
     port.Parity().Assign(other);
     EXPECT_EQ(port.Parity().Bits(), prMark);
     EXPECT_EQ(port.Parity().ReplaceChar(), '?');
-    EXPECT_EQ(port.Parity().ComPort(), &port) << "the owner stays";
+    EXPECT_EQ(port.Parity().Owner(), &port) << "the owner stays";
     EXPECT_EQ(port.line, 0);
     port.SetParity(other);
     EXPECT_EQ(port.line, 1) << "assigning a group to the port re-applies it";

@@ -8,7 +8,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/registry.h"
-#include "platform/windows_api.h"
+#include "platform/win/windows_api.h"
 #include "serial/com_port.h"
 
 namespace {

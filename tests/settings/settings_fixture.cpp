@@ -25,7 +25,7 @@ void SettingsTest::TearDown() {
 
 void SettingsTest::StartWithWindow() {
     StartStation();
-    window = std::make_unique<TSet_Machine>(*form);
+    window = std::make_unique<TSet_Machine>(form->station, form->Dialogs(), form->Errors());
     form->SetSettingsWindow(window.get());
 }
 

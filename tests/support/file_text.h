@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/whole_file.h"
+#include "platform/posix/whole_file.h"
 
 // The whole content; empty when the file cannot be read.
 inline std::string FileText(const std::string& path) {

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "platform/last_error.h"
-#include "platform/named_devices.h"
-#include "platform/tty_device.h"
+#include "platform/posix/named_devices.h"
+#include "platform/posix/tty_device.h"
 
 namespace {
 

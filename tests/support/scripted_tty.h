@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/tty_driver.h"
+#include "platform/posix/tty_driver.h"
 
 struct ScriptedTtyState {
     std::mutex mu;

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/windows_api.h"
+#include "platform/win/windows_api.h"
 #include "support/test_line.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/last_error.h"
-#include "platform/named_devices.h"
+#include "platform/posix/named_devices.h"
 #include "platform/sync_objects.h"
 
 std::shared_ptr<VirtualComDevice> VirtualComDevice::Register(const std::string& name) {
@@ -232,7 +232,7 @@ BOOL VirtualComDevice::Read(void* buffer, DWORD count, DWORD* transferred, OVERL
     return Injected(CommCall::ReadFile) ? 0
                                         : CommDevice::Read(buffer, count, transferred, overlapped);
 }
-BOOL VirtualComDevice::TakeReceived(std::vector<char>& bytes) {
+BOOL VirtualComDevice::TakeReceived(RxBlock& bytes) {
     {
         std::lock_guard lock(mu_);
         ++takes_;

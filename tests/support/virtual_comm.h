@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/comm_device.h"
+#include "platform/posix/comm_device.h"
 
 // The calls a test can make fail.
 enum class CommCall {
@@ -80,7 +80,7 @@ class VirtualComDevice : public CommDevice {
     BOOL WaitEvent(DWORD* mask, OVERLAPPED* overlapped) override;
     BOOL Read(void* buffer, DWORD count, DWORD* transferred, OVERLAPPED* overlapped) override;
     // Fails as ReadFile does.
-    BOOL TakeReceived(std::vector<char>& bytes) override;
+    BOOL TakeReceived(RxBlock& bytes) override;
     BOOL Write(const void* buffer, DWORD count, DWORD* transferred,
                OVERLAPPED* overlapped) override;
 
