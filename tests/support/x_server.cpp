@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -24,15 +25,23 @@ XServer::XServer(int width, int height) {
         _exit(127);
     }
     close(fds[1]);
-    // Xvfb writes its display number once it is ready for clients.
-    pollfd p{fds[0], POLLIN, 0};
-    char number[16] = {};
-    if (poll(&p, 1, 10000) > 0) {
-        const ssize_t n = read(fds[0], number, sizeof number - 1);
-        if (n > 0) display_ = ":" + std::string(number, static_cast<std::size_t>(n - 1));
+    // Xvfb writes its display number and a line break once it is ready for clients; a loaded
+    // machine may hand the line over in pieces.
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 200) <= 0) continue;
+        char piece[16];
+        const ssize_t n = read(fds[0], piece, sizeof piece);
+        if (n <= 0) break;
+        number.append(piece, static_cast<std::size_t>(n));
     }
     close(fds[0]);
-    if (display_.empty()) throw std::runtime_error("Xvfb did not start");
+    number = number.substr(0, number.find('\n'));
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+        throw std::runtime_error("Xvfb did not start");
+    display_ = ":" + number;
     setenv("DISPLAY", display_.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
 }
