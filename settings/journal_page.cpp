@@ -1,6 +1,8 @@
 #include "settings/journal_page.h"
 
 #include <QFile>
+#include <stop_token>
+#include <string_view>
 
 #include "settings/settings_host.h"
 #include "settings/text_grid.h"
@@ -8,8 +10,21 @@
 #include "station/error_reporter.h"
 #include "station/ui_text.h"
 #include "store/ib_database.h"
+#include "store/ib_query.h"
+#include "store/ib_transaction.h"
 #include "text/cp1251.h"
 #include "text/numtext.h"
+
+namespace {
+
+// 1000000 as "1 000 000".
+QString Grouped(std::size_t count) {
+    QString digits = QString::number(count);
+    for (int at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, QChar(0x00A0));
+    return digits;
+}
+
+}  // namespace
 
 std::string JournalTimeText(const std::string& stored) {
     // "2026-12-13 15:07:39.1230"
@@ -20,16 +35,76 @@ std::string JournalTimeText(const std::string& stored) {
 
 namespace {
 
-// The rows as CSV in the file; what went wrong, when it did.
+// A CSV file written a piece at a time, so that a year of rows never sits in memory at once.
+class TCsvFile {
+  public:
+    explicit TCsvFile(const QString& path) : file_(path) {
+        failed_ = !file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    bool Failed() const { return failed_; }
+    void Add(std::string_view text) {
+        pending_ += text;
+        if (pending_.size() >= kPiece) Write();
+    }
+    // What went wrong, when it did.
+    std::optional<QString> Finish() {
+        Write();
+        if (!failed_ && file_.flush()) return std::nullopt;
+        return "Не удалось записать " + file_.fileName() + ": " + file_.errorString();
+    }
+
+  private:
+    static constexpr std::size_t kPiece = 1 << 20;
+    void Write() {
+        const auto size = static_cast<qint64>(pending_.size());
+        if (!failed_ && file_.write(pending_.data(), size) != size) failed_ = true;
+        pending_.clear();
+    }
+    QFile file_;
+    std::string pending_;
+    bool failed_ = false;
+};
+
+// The rows shown, as CSV in the file.
 std::optional<QString> WriteCsv(const QString& path, const TJournalRows& rows) {
-    const std::string csv = JournalCsv(rows ? *rows : std::vector<TJournalRow>{});
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-        file.write(csv.data(), static_cast<qint64>(csv.size())) ==
-            static_cast<qint64>(csv.size()) &&
-        file.flush())
-        return std::nullopt;
-    return "Не удалось записать " + path + ": " + file.errorString();
+    TCsvFile file(path);
+    file.Add(JournalCsvStart());
+    if (rows)
+        for (const TJournalRow& row : *rows) file.Add(JournalCsvLine(row));
+    return file.Finish();
+}
+
+// Every row of the range, read from the database one at a time and written as it comes. A read
+// that fails or is stopped leaves no file behind: a part of the rows would pass for all of them.
+std::optional<QString> WriteCsvFromDatabase(const QString& path, const std::string& location,
+                                            const std::string& since, const std::string& until,
+                                            const std::stop_token& stop) {
+    struct Stopped {};
+    std::optional<QString> failure;
+    {
+        TCsvFile file(path);
+        try {
+            TIBDatabase database;
+            TIBTransaction transaction(database);
+            TIBQuery query(database, transaction);
+            database.SetDatabaseName(location);
+            database.Connect();
+            file.Add(JournalCsvStart());
+            ForEachJournalRow(query, since, until, [&](TJournalRow row) {
+                if (stop.stop_requested() || file.Failed()) throw Stopped{};
+                file.Add(JournalCsvLine(row));
+            });
+            if (transaction.Active()) transaction.Commit();
+            failure = file.Finish();
+        } catch (const Stopped&) {
+            failure = file.Finish();
+            if (!failure) failure = QStringLiteral("Экспорт CSV прерван");
+        } catch (const std::exception& e) {
+            failure = "Журнал не прочитан, файл " + path + " не записан: " + MessageText(e.what());
+        }
+    }
+    if (failure) QFile::remove(path);
+    return failure;
 }
 
 }  // namespace
@@ -56,7 +131,7 @@ void TJournalPage::Show() {
                     QMetaObject::invokeMethod(
                         &inbox_, [this, taken] { Take(std::move(*taken)); }, Qt::QueuedConnection);
                 });
-        asked_ = {reader_->Read(first, DayAfter(last)), first, last};
+        asked_ = {reader_->Read(first, DayAfter(last), rowsKept_), first, last};
         view_.ShowReading(true);
     });
 }
@@ -75,6 +150,11 @@ void TJournalPage::Take(TJournalSelection selection) {
 }
 
 void TJournalPage::Fill(TJournalSelection selection) {
+    cut_ = selection.Cut();
+    view_.ShowNote(cut_ ? QStringLiteral("Показаны последние %1 строк из %2; в файл «Экспорт CSV» "
+                                         "идут все строки этих дней.")
+                              .arg(Grouped(selection.Rows.size()), Grouped(selection.Total))
+                        : QString());
     rows_ = std::make_shared<const std::vector<TJournalRow>>(std::move(selection.Rows));
     view_.ShowRows(rows_);
     TTextGrid& counts = view_.CountGrid();
@@ -89,6 +169,8 @@ void TJournalPage::Fill(TJournalSelection selection) {
 
 void TJournalPage::ExportCsv() {
     errors_.Guard([this] {
+        if (exporting_)
+            throw std::runtime_error("Экспорт CSV ещё идёт: дождитесь, пока файл будет записан.");
         // Named after the days of the rows shown; before any, after the days chosen.
         const auto [first, last] =
             shown_.first.empty() ? view_.Range() : std::pair(shown_.first, shown_.last);
@@ -102,10 +184,14 @@ void TJournalPage::ExportCsv() {
         picture += QStringLiteral(".png");
         if (!view_.SaveChart(picture))
             throw std::runtime_error(("Не удалось записать " + picture).toStdString());
-        if (exporter_.joinable()) exporter_.join();  // the file asked for before goes first
+        if (exporter_.joinable()) exporter_.join();  // its end has been taken: it is over
         exporting_ = true;
-        exporter_ = std::jthread([this, rows = rows_, path = *path] {
-            const std::optional<QString> error = WriteCsv(path, rows);
+        exporter_ = std::jthread([this, rows = rows_, path = *path, cut = cut_,
+                                  location = host_.Database().DatabaseName(), days = shown_](
+                                     std::stop_token stop) {
+            const std::optional<QString> error =
+                cut ? WriteCsvFromDatabase(path, location, days.first, DayAfter(days.last), stop)
+                    : WriteCsv(path, rows);
             QMetaObject::invokeMethod(
                 &inbox_, [this, error] { Exported(error); }, Qt::QueuedConnection);
         });

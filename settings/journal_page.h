@@ -6,7 +6,9 @@
 // The rows are read by a TJournalReader, on a thread and a connection of their own: the window's
 // thread, which also polls the controller every 100 ms, only asks and, once they are read, hands
 // them to the view in one piece. A month of a busy line (about 85,000 rows) holds it no longer
-// than a day does; its CSV file is made on a thread of its own as well.
+// than a day does; its CSV file is made on a thread of its own as well. Of a longer range the
+// grid shows the newest rows the reader keeps and says so; the counts and the chart are of every
+// day chosen, and the CSV file then takes every row from the database, one at a time.
 
 #include <QObject>
 #include <QString>
@@ -43,6 +45,8 @@ class TJournalView {
     virtual bool SaveChart(const QString& path) = 0;
     // Whether a read is under way, for the operator to see.
     virtual void ShowReading(bool reading) = 0;
+    // A line about the rows shown, when they are not all of the days chosen; empty for none.
+    virtual void ShowNote(const QString& note) = 0;
     // The first and the last day shown ("2026-12-13"), both included.
     virtual std::pair<std::string, std::string> Range() const = 0;
     virtual void SetRange(const std::string& first, const std::string& last) = 0;
@@ -70,6 +74,8 @@ class TJournalPage {
     bool Reading() const { return asked_.number != 0; }
     // A file asked for is not written yet.
     bool Exporting() const { return exporting_; }
+    // The most rows the grid shows of the days chosen (the newest), from the next read on.
+    void SetRowsKept(std::size_t rows) { rowsKept_ = rows; }
 
   private:
     // The reader's result, on the window's thread.
@@ -89,6 +95,8 @@ class TJournalPage {
     Days asked_;  // the newest read
     Days shown_;  // the days of the rows shown
     TJournalRows rows_;
+    bool cut_ = false;  // the rows shown are only the newest of those days
+    std::size_t rowsKept_ = kJournalRowsKept;
     bool exporting_ = false;
     // Takes the results of the reader and of the export onto the window's thread. Made before
     // them, so that their threads end before it goes.

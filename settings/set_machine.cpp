@@ -79,6 +79,8 @@ void TSet_Machine::BuildJournalPage() {
     JournalExport = new QPushButton(QStringLiteral("Экспорт CSV"), JournalPanel);
     JournalReading = new QLabel(QStringLiteral("Чтение журнала…"), JournalPanel);
     JournalReading->hide();
+    JournalNote = new QLabel(JournalPanel);
+    JournalNote->hide();
     JournalRows = new TJournalTable({130, 90, 140, 180, 70, 80, 90, 300}, JournalPanel);
     JournalCounts = new TStringGrid({180, 60}, 0, JournalPanel);
     JournalChart = new TJournalChartView(JournalPanel);
@@ -99,6 +101,7 @@ void TSet_Machine::BuildJournalPage() {
     grids->addWidget(JournalCounts, 200);
     auto* page = new QVBoxLayout(JournalPanel);
     page->addLayout(range);
+    page->addWidget(JournalNote);
     page->addWidget(JournalChart, 1);
     page->addLayout(grids, 2);
 }
@@ -168,6 +171,10 @@ TTextGrid& TSet_Machine::CountGrid() {
 }
 void TSet_Machine::ShowReading(bool reading) {
     JournalReading->setVisible(reading);
+}
+void TSet_Machine::ShowNote(const QString& note) {
+    JournalNote->setText(note);
+    JournalNote->setVisible(!note.isEmpty());
 }
 std::pair<std::string, std::string> TSet_Machine::Range() const {
     auto day = [](const QDateEdit* edit) {

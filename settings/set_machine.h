@@ -41,6 +41,7 @@ class TSet_Machine : public QWidget, public TSettingsView, public TJournalView, 
     void ShowRows(TJournalRows rows) override;
     TTextGrid& CountGrid() override;
     void ShowReading(bool reading) override;
+    void ShowNote(const QString& note) override;
     std::pair<std::string, std::string> Range() const override;
     void SetRange(const std::string& first, const std::string& last) override;
     void ShowChart(TJournalChart chart) override;
@@ -68,6 +69,7 @@ class TSet_Machine : public QWidget, public TSettingsView, public TJournalView, 
     QPushButton* JournalShow;
     QPushButton* JournalExport;
     QLabel* JournalReading;  // shown while a read is under way
+    QLabel* JournalNote;     // the rows shown are not all of the days chosen
     TJournalTable* JournalRows;
     TJournalChartView* JournalChart;  // the rows shown, per hour
     TStringGrid* JournalCounts;

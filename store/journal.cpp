@@ -49,12 +49,26 @@ constexpr std::string_view kInsertJournal =
     " cast(nullif(cast(? as varchar(32)), '') as double precision),"
     " nullif(cast(? as varchar(1000)), ''))";
 
+// A range of rows, from a time up to but not including another ("2026-12-13", or with a time).
+constexpr std::string_view kRange =
+    " from journal j where j.event_time >= cast(? as timestamp) and j.event_time < cast(? as "
+    "timestamp)";
+
 constexpr std::string_view kSelectJournal =
-    "select j.id, cast(j.event_time as varchar(24)), j.station, j.kind, j.profile, j.target_mm, "
-    "j.units, j.reached_mm,"
-    " j.detail from journal j where j.event_time >= cast(? as timestamp) and j.event_time < cast(? "
-    "as timestamp)"
-    " order by j.event_time, j.id";
+    "select j.id, cast(j.event_time as varchar(24)), j.station, j.kind, j.profile, j.target_mm,"
+    " j.units, j.reached_mm, j.detail";
+constexpr std::string_view kOldestFirst = " order by j.event_time, j.id";
+
+constexpr std::string_view kCountJournal = "select count(*)";
+
+// Goes down the index on time from the newest row: no sort, however many rows the range holds.
+constexpr std::string_view kNewestJournalTime =
+    "select first 1 skip ? cast(j.event_time as varchar(24))";
+constexpr std::string_view kNewestOrder = " order by j.event_time desc";
+
+constexpr std::string_view kPerProfile = "select j.profile, count(*), min(j.event_time)";
+constexpr std::string_view kPerProfileGroup =
+    " and j.kind = ? group by j.profile order by 3, 1";
 
 struct KindText {
     TJournalKind kind;
@@ -162,25 +176,73 @@ void InsertJournalRow(TIBQuery& query, const TJournalRow& row, std::int64_t ageM
     query.ExecSQL();
 }
 
+namespace {
+
+TJournalRow RowOf(TIBQuery& q) {
+    TJournalRow row;
+    row.Id = q.Fields(0).AsInteger();
+    row.Time = q.Fields(1).AsString();
+    row.Station = q.Fields(2).AsString();
+    row.Kind = JournalKindOf(q.Fields(3).AsString()).value_or(TJournalKind::kPositioned);
+    row.Profile = q.Fields(4).AsString();
+    if (!q.Fields(5).IsNull()) row.TargetMm = q.Fields(5).AsFloat();
+    if (!q.Fields(6).IsNull()) row.Units = q.Fields(6).AsInteger();
+    if (!q.Fields(7).IsNull()) row.ReachedMm = q.Fields(7).AsFloat();
+    row.Detail = q.Fields(8).AsString();
+    return row;
+}
+
+std::string Statement(std::string_view select, std::string_view rest = {}) {
+    return std::string(select).append(kRange).append(rest);
+}
+
+}  // namespace
+
 std::vector<TJournalRow> ReadJournal(TIBQuery& query, const std::string& since,
                                      const std::string& until,
                                      const std::function<void()>& beforeRow) {
     std::vector<TJournalRow> rows;
-    ReadTable(query, kSelectJournal, {since, until}, [&](TIBQuery& q) {
+    ForEachJournalRow(query, since, until, [&](TJournalRow row) {
         if (beforeRow) beforeRow();
-        TJournalRow row;
-        row.Id = q.Fields(0).AsInteger();
-        row.Time = q.Fields(1).AsString();
-        row.Station = q.Fields(2).AsString();
-        row.Kind = JournalKindOf(q.Fields(3).AsString()).value_or(TJournalKind::kPositioned);
-        row.Profile = q.Fields(4).AsString();
-        if (!q.Fields(5).IsNull()) row.TargetMm = q.Fields(5).AsFloat();
-        if (!q.Fields(6).IsNull()) row.Units = q.Fields(6).AsInteger();
-        if (!q.Fields(7).IsNull()) row.ReachedMm = q.Fields(7).AsFloat();
-        row.Detail = q.Fields(8).AsString();
         rows.push_back(std::move(row));
     });
     return rows;
+}
+
+void ForEachJournalRow(TIBQuery& query, const std::string& since, const std::string& until,
+                       const std::function<void(TJournalRow)>& each) {
+    ReadTable(query, Statement(kSelectJournal, kOldestFirst), {since, until},
+              [&](TIBQuery& q) { each(RowOf(q)); });
+}
+
+std::size_t CountJournalRows(TIBQuery& query, const std::string& since, const std::string& until) {
+    std::size_t count = 0;
+    ReadTable(query, Statement(kCountJournal), {since, until},
+              [&](TIBQuery& q) { count = static_cast<std::size_t>(q.Fields(0).AsInteger()); });
+    return count;
+}
+
+std::string NewestJournalRowsSince(TIBQuery& query, const std::string& since,
+                                   const std::string& until, std::size_t rows) {
+    if (rows == 0) return until;
+    std::string first = since;
+    ReadTable(query, Statement(kNewestJournalTime, kNewestOrder),
+              {FormatInteger(static_cast<std::int64_t>(rows - 1)), since, until},
+              [&](TIBQuery& q) { first = q.Fields(0).AsString(); });
+    return first;
+}
+
+std::vector<std::pair<std::string, int>> ReadPositioningsPerProfile(TIBQuery& query,
+                                                                    const std::string& since,
+                                                                    const std::string& until) {
+    std::vector<std::pair<std::string, int>> counts;
+    ReadTable(query, Statement(kPerProfile, kPerProfileGroup),
+              {since, until, std::string(JournalKindName(TJournalKind::kPositioned))},
+              [&](TIBQuery& q) {
+                  counts.emplace_back(q.Fields(0).AsString(),
+                                      static_cast<int>(q.Fields(1).AsInteger()));
+              });
+    return counts;
 }
 
 std::optional<std::string> JournalDay(std::string_view text) {
@@ -220,21 +282,6 @@ std::string Today() {
     return out;
 }
 
-std::vector<std::pair<std::string, int>> PositioningsPerProfile(
-    const std::vector<TJournalRow>& rows) {
-    std::vector<std::pair<std::string, int>> counts;
-    for (const TJournalRow& row : rows) {
-        if (row.Kind != TJournalKind::kPositioned) continue;
-        auto it = std::find_if(counts.begin(), counts.end(),
-                               [&](const auto& c) { return c.first == row.Profile; });
-        if (it == counts.end())
-            counts.emplace_back(row.Profile, 1);
-        else
-            ++it->second;
-    }
-    return counts;
-}
-
 const std::array<std::string_view, kJournalColumns>& JournalHeadings() {
     static const std::array<std::string_view, kJournalColumns> headings = {
         "Время",     "Станция",  "Событие",        "Профиль",
@@ -253,19 +300,33 @@ std::array<std::string, kJournalColumns> JournalFields(const TJournalRow& row) {
             Utf8(row.Detail)};
 }
 
-std::string JournalCsv(const std::vector<TJournalRow>& rows) {
+namespace {
+
+template <typename Fields>
+std::string CsvLine(const Fields& fields) {
     // Length, units and the position reached are numbers; every other column is text.
     constexpr std::array<bool, kJournalColumns> kNumber = {false, false, false, false,
                                                            true,  true,  true,  false};
-    std::string csv = "\xEF\xBB\xBF";
-    auto line = [&](const auto& fields) {
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (i) csv += ';';
-            csv += CsvCell(fields[i], kNumber[i] ? TCsvCell::kNumber : TCsvCell::kText);
-        }
-        csv += "\r\n";
-    };
-    line(JournalHeadings());
-    for (const TJournalRow& row : rows) line(JournalFields(row));
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i) line += ';';
+        line += CsvCell(fields[i], kNumber[i] ? TCsvCell::kNumber : TCsvCell::kText);
+    }
+    return line += "\r\n";
+}
+
+}  // namespace
+
+std::string JournalCsvStart() {
+    return "\xEF\xBB\xBF" + CsvLine(JournalHeadings());
+}
+
+std::string JournalCsvLine(const TJournalRow& row) {
+    return CsvLine(JournalFields(row));
+}
+
+std::string JournalCsv(const std::vector<TJournalRow>& rows) {
+    std::string csv = JournalCsvStart();
+    for (const TJournalRow& row : rows) csv += JournalCsvLine(row);
     return csv;
 }

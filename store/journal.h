@@ -80,6 +80,22 @@ void InsertJournalRow(TIBQuery& query, const TJournalRow& row, std::int64_t ageM
 std::vector<TJournalRow> ReadJournal(TIBQuery& query, const std::string& since,
                                      const std::string& until,
                                      const std::function<void()>& beforeRow = {});
+// The same rows one at a time, none kept: a year of them is a few hundred megabytes. What `each`
+// throws ends the read and goes to the caller.
+void ForEachJournalRow(TIBQuery& query, const std::string& since, const std::string& until,
+                       const std::function<void(TJournalRow)>& each);
+// How many rows the range holds.
+std::size_t CountJournalRows(TIBQuery& query, const std::string& since, const std::string& until);
+// Where the newest `rows` rows of the range begin: the time of the oldest of them, as
+// ReadJournal takes a `since` ("2026-12-13 15:07:39.1230"); `since` itself when the range holds
+// no more than that. Rows sharing that time all belong to the newest.
+std::string NewestJournalRowsSince(TIBQuery& query, const std::string& since,
+                                   const std::string& until, std::size_t rows);
+// The positionings of the range counted per profile name (Windows-1251; empty for a length sent
+// with OK), in the order the names first appear.
+std::vector<std::pair<std::string, int>> ReadPositioningsPerProfile(TIBQuery& query,
+                                                                    const std::string& since,
+                                                                    const std::string& until);
 
 // Days as the journal's readers name them: "2026-12-13" or "13.12.2026"; the text the range of
 // ReadJournal takes ("2026-12-13"), or nothing for anything else.
@@ -87,11 +103,6 @@ std::optional<std::string> JournalDay(std::string_view text);
 std::string DayAfter(const std::string& day);
 // This computer's date today.
 std::string Today();
-
-// The positionings among the rows, counted per profile name (Windows-1251; empty for a length
-// sent with OK), in the order the names first appear.
-std::vector<std::pair<std::string, int>> PositioningsPerProfile(
-    const std::vector<TJournalRow>& rows);
 
 // A row as its readers see it, column by column (UTF-8): time to the second, station, event,
 // profile, length, units, position reached (decimal commas), details; and the columns' headings.
@@ -101,5 +112,8 @@ std::array<std::string, kJournalColumns> JournalFields(const TJournalRow& row);
 
 // The rows as a spreadsheet in a Russian locale opens them: UTF-8 with a byte-order mark, a
 // header line, ";" between fields, decimal commas, fields with ";", quotes or line breaks in
-// double quotes; lines end with CR LF.
+// double quotes; lines end with CR LF. The file's start (the mark and the header line) and each
+// row's line apart, for a file written row by row as they are read.
 std::string JournalCsv(const std::vector<TJournalRow>& rows);
+std::string JournalCsvStart();
+std::string JournalCsvLine(const TJournalRow& row);

@@ -1,5 +1,6 @@
 #include "store/journal_reader.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "store/ib_database.h"
@@ -52,12 +53,12 @@ TJournalReader::~TJournalReader() {
     thread_.join();
 }
 
-std::uint64_t TJournalReader::Read(std::string since, std::string until) {
+std::uint64_t TJournalReader::Read(std::string since, std::string until, std::size_t rowsKept) {
     std::uint64_t number;
     {
         std::lock_guard lock(mu_);
         number = ++asked_;
-        waiting_ = Request{number, std::move(since), std::move(until)};
+        waiting_ = Request{number, std::move(since), std::move(until), rowsKept};
         newest_ = number;
     }
     wake_.notify_all();
@@ -76,8 +77,7 @@ void TJournalReader::Run() {
             waiting_.reset();
         }
         try {
-            TJournalSelection selection =
-                ReadRange(connection, request.number, request.since, request.until);
+            TJournalSelection selection = ReadRange(connection, request);
             if (newest_ == request.number) onDone_(std::move(selection));
         } catch (const Abandoned&) {
             try {
@@ -90,25 +90,35 @@ void TJournalReader::Run() {
 }
 
 TJournalSelection TJournalReader::ReadRange(TJournalReadConnection& connection,
-                                            std::uint64_t number, const std::string& since,
-                                            const std::string& until) {
+                                            const Request& request) {
+    const std::string& since = request.since;
+    const std::string& until = request.until;
     TJournalSelection selection;
-    selection.Number = number;
+    selection.Number = request.number;
     selection.Since = since;
     selection.Until = until;
+    auto goOn = [&] {
+        if (newest_ != request.number) throw Abandoned{};
+    };
     try {
+        TIBQuery& query = connection.query;
         connection.database.Connect();
-        selection.Rows = ReadJournal(connection.query, since, until, [&] {
-            if (newest_ != number) throw Abandoned{};
-        });
-        selection.Hours = ReadJournalHours(connection.query, since, until);
+        selection.Total = CountJournalRows(query, since, until);
+        goOn();
+        const std::string from =
+            selection.Total > request.rowsKept
+                ? NewestJournalRowsSince(query, since, until, request.rowsKept)
+                : since;
+        selection.Rows = ReadJournal(query, from, until, goOn);
+        selection.Total = std::max(selection.Total, selection.Rows.size());
+        selection.PerProfile = ReadPositioningsPerProfile(query, since, until);
+        goOn();
+        selection.Hours = ReadJournalHours(query, since, until);
         connection.EndRead();
     } catch (const std::exception& e) {
         connection.Drop();
         selection.Rows.clear();
         selection.Error = e.what();
-        return selection;
     }
-    selection.PerProfile = PositioningsPerProfile(selection.Rows);
     return selection;
 }

@@ -149,6 +149,39 @@ TEST_F(JournalPageTest, AMonthsCsvIsWrittenOffTheWindowsThreadAndAFailureShown) 
     EXPECT_THAT(Errors()[0].text.toStdString(), HasSubstr("Не удалось записать"));
 }
 
+// A range longer than the grid keeps (a year is a million rows) shows its newest rows and says
+// so; the counts are of every day chosen, and the CSV file has every row.
+TEST_F(JournalPageTest, OfALongRangeTheGridShowsTheNewestRowsWhileCountsAndCsvTakeThemAll) {
+    window->journal.SetRowsKept(5000);
+    ShowDays("2025-06-01", "2025-06-30");
+    ASSERT_TRUE(Shown());
+    ASSERT_EQ(window->JournalRows->RowCount(), 5000 + 1);
+    EXPECT_EQ(window->JournalRows->Text(0, 0), "26.06.2025 00:00:00");
+    EXPECT_EQ(window->JournalRows->Text(4999, 0), "30.06.2025 23:58:33");
+    EXPECT_FALSE(window->JournalNote->isHidden());
+    EXPECT_TRUE(window->JournalNote->text().contains(QString::fromUtf8("5\u00A0000 строк из 30\u00A0000")))
+        << window->JournalNote->text().toStdString();
+    EXPECT_EQ(Counts(),
+              (std::vector<std::vector<std::string>>{
+                  {"Profile 0", "10000"}, {"Profile 1", "10000"}, {"Profile 2", "10000"}}));
+
+    const QString csv = QString::fromStdString(dir_.File("month.csv"));
+    Answer({csv});
+    window->JournalExport->click();
+    ASSERT_TRUE(Exported());
+    EXPECT_TRUE(Errors().empty());
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 1 + kRows + 1);
+    EXPECT_TRUE(lines[1].startsWith("2025-06-01 00:00:00;")) << lines[1].toStdString();
+
+    ShowDays("2025-06-15", "2025-06-15");
+    ASSERT_TRUE(Shown());
+    EXPECT_EQ(window->JournalRows->RowCount(), 1001);
+    EXPECT_TRUE(window->JournalNote->isHidden()) << "a day is shown whole";
+}
+
 TEST_F(JournalPageTest, TheWindowGoingWhileAMonthIsReadEndsTheReadCleanly) {
     ShowDays("2025-06-01", "2025-06-30");
     ASSERT_TRUE(window->journal.Reading());

@@ -16,6 +16,7 @@
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 TJournalRow Row(TJournalKind kind, std::string profile = {}, std::string detail = {}) {
     TJournalRow row;
@@ -107,6 +108,42 @@ TEST_F(JournalTest, ADatabaseMadeWithoutTheJournalGainsItWhenTheFirstRowIsWritte
     EXPECT_EQ(rows[0].Station, "BENCH-1");
     // The older tables are as they were.
     EXPECT_EQ(Rows("select count(*) from goods")[0][0], "5");
+}
+
+// A long range is shown by its newest rows, counted and totalled by the database: the newest are
+// found by going down the index on time, never by sorting the range.
+TEST_F(JournalTest, TheNewestRowsOfARangeAndItsCountsComeFromTheDatabase) {
+    const std::string a = "Импост Veka 70 мм", b = "B", stored = Utf8ToCp1251(a);
+    const std::pair<TJournalKind, std::string> rows[] = {
+        {TJournalKind::kPositioned, a}, {TJournalKind::kPositioned, b},
+        {TJournalKind::kRefused, a},    {TJournalKind::kPositioned, ""},
+        {TJournalKind::kPositioned, a}};
+    std::int64_t age = 50000;
+    for (const auto& [kind, profile] : rows) InsertJournalRow(query_, Row(kind, profile), age -= 10000);
+    transaction_.Commit();
+    const std::string since = "2000-01-01", until = "2100-01-01";
+
+    EXPECT_EQ(CountJournalRows(query_, since, until), 5u);
+    EXPECT_EQ(CountJournalRows(query_, "2100-01-01", "2100-01-02"), 0u);
+
+    const auto all = ReadJournal(query_, since, until);
+    ASSERT_EQ(all.size(), 5u);
+    const std::string from = NewestJournalRowsSince(query_, since, until, 2);
+    EXPECT_EQ(from, all[3].Time);
+    EXPECT_THAT(query_.Plan(), HasSubstr("ORDER JOURNAL_TIME"));
+    EXPECT_THAT(query_.Plan(), Not(HasSubstr("SORT")));
+    const auto newest = ReadJournal(query_, from, until);
+    ASSERT_EQ(newest.size(), 2u);
+    EXPECT_EQ(newest[0].Id, all[3].Id);
+    EXPECT_EQ(newest[1].Id, all[4].Id);
+    EXPECT_EQ(NewestJournalRowsSince(query_, since, until, 5), all[0].Time);
+    EXPECT_EQ(NewestJournalRowsSince(query_, since, until, 6), since) << "no more than asked for";
+
+    // Positionings only, in the order the names first appear; a length sent with OK has none.
+    EXPECT_EQ(ReadPositioningsPerProfile(query_, since, until),
+              (std::vector<std::pair<std::string, int>>{{stored, 2}, {b, 1}, {"", 1}}));
+    EXPECT_EQ(ReadPositioningsPerProfile(query_, from, until),
+              (std::vector<std::pair<std::string, int>>{{"", 1}, {stored, 1}}));
 }
 
 // A year of a busy line is about a million rows: a day's read goes through the index on time.

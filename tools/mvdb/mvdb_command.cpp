@@ -121,38 +121,59 @@ std::optional<TJournalCommand> ParseJournalArguments(const std::vector<std::stri
 
 namespace {
 
+// The rows go out as they are read, none kept: a year of a busy line is a million of them.
 int RunJournal(const TJournalCommand& command, std::ostream& out, std::ostream& err) {
-    std::vector<TJournalRow> rows;
+    std::ofstream file;
+    if (command.Csv) {
+        file.open(*command.Csv, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            err << "mvdb: cannot write " << *command.Csv << "\n";
+            return kExitFailed;
+        }
+    }
+    auto line = [&](const auto& fields) {
+        for (std::size_t i = 0; i < fields.size(); ++i) out << (i ? "\t" : "") << fields[i];
+        out << "\n";
+    };
+    std::size_t rows = 0;
     try {
         TIBDatabase database;
         TIBTransaction transaction(database);
         TIBQuery query(database, transaction);
         database.SetDatabaseName(command.Location);
         database.Connect();
-        rows = ReadJournal(query, command.Since, DayAfter(command.Until));
+        const std::string until = DayAfter(command.Until);
+        if (command.Csv) {
+            file << JournalCsvStart();
+            ForEachJournalRow(query, command.Since, until, [&](TJournalRow row) {
+                file << JournalCsvLine(row);
+                ++rows;
+            });
+        } else {
+            line(JournalHeadings());
+            ForEachJournalRow(query, command.Since, until,
+                              [&](TJournalRow row) { line(JournalFields(row)); });
+            for (const auto& [profile, count] :
+                 ReadPositioningsPerProfile(query, command.Since, until))
+                out << "positionings\t" << (profile.empty() ? "OK" : Cp1251ToUtf8(profile))
+                    << "\t" << count << "\n";
+        }
     } catch (const EDatabaseError& e) {
         err << "mvdb: cannot read the journal of " << command.Location << ":\n" << e.what() << "\n";
+        if (command.Csv) {
+            file.close();
+            std::error_code ignored;
+            std::filesystem::remove(*command.Csv, ignored);
+        }
         return kExitFailed;
     }
     if (command.Csv) {
-        std::ofstream file(*command.Csv, std::ios::binary | std::ios::trunc);
-        file << JournalCsv(rows);
         if (!file.flush()) {
             err << "mvdb: cannot write " << *command.Csv << "\n";
             return kExitFailed;
         }
-        out << rows.size() << " rows written to " << *command.Csv << "\n";
-        return kExitOk;
+        out << rows << " rows written to " << *command.Csv << "\n";
     }
-    auto line = [&](const auto& fields) {
-        for (std::size_t i = 0; i < fields.size(); ++i) out << (i ? "\t" : "") << fields[i];
-        out << "\n";
-    };
-    line(JournalHeadings());
-    for (const TJournalRow& row : rows) line(JournalFields(row));
-    for (const auto& [profile, count] : PositioningsPerProfile(rows))
-        out << "positionings\t" << (profile.empty() ? "OK" : Cp1251ToUtf8(profile)) << "\t" << count
-            << "\n";
     return kExitOk;
 }
 
