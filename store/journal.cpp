@@ -59,16 +59,16 @@ constexpr std::string_view kSelectJournal =
     " j.units, j.reached_mm, j.detail";
 constexpr std::string_view kOldestFirst = " order by j.event_time, j.id";
 
-constexpr std::string_view kCountJournal = "select count(*)";
-
-// Goes down the index on time from the newest row: no sort, however many rows the range holds.
 constexpr std::string_view kNewestJournalTime =
     "select first 1 skip ? cast(j.event_time as varchar(24))";
 constexpr std::string_view kNewestOrder = " order by j.event_time desc";
 
-constexpr std::string_view kPerProfile = "select j.profile, count(*), min(j.event_time)";
-constexpr std::string_view kPerProfileGroup =
-    " and j.kind = ? group by j.profile order by 3, 1";
+// Per profile: its rows, its positionings and the time of the first of them (the kind is the
+// first two parameters, the range the next two).
+constexpr std::string_view kSummary =
+    "select j.profile, count(*), sum(iif(j.kind = ?, 1, 0)),"
+    " min(iif(j.kind = ?, j.event_time, null))";
+constexpr std::string_view kSummaryGroups = " group by j.profile order by 4, 1";
 
 struct KindText {
     TJournalKind kind;
@@ -215,13 +215,6 @@ void ForEachJournalRow(TIBQuery& query, const std::string& since, const std::str
               [&](TIBQuery& q) { each(RowOf(q)); });
 }
 
-std::size_t CountJournalRows(TIBQuery& query, const std::string& since, const std::string& until) {
-    std::size_t count = 0;
-    ReadTable(query, Statement(kCountJournal), {since, until},
-              [&](TIBQuery& q) { count = static_cast<std::size_t>(q.Fields(0).AsInteger()); });
-    return count;
-}
-
 std::string NewestJournalRowsSince(TIBQuery& query, const std::string& since,
                                    const std::string& until, std::size_t rows) {
     if (rows == 0) return until;
@@ -232,17 +225,18 @@ std::string NewestJournalRowsSince(TIBQuery& query, const std::string& since,
     return first;
 }
 
-std::vector<std::pair<std::string, int>> ReadPositioningsPerProfile(TIBQuery& query,
-                                                                    const std::string& since,
-                                                                    const std::string& until) {
-    std::vector<std::pair<std::string, int>> counts;
-    ReadTable(query, Statement(kPerProfile, kPerProfileGroup),
-              {since, until, std::string(JournalKindName(TJournalKind::kPositioned))},
+TJournalSummary ReadJournalSummary(TIBQuery& query, const std::string& since,
+                                   const std::string& until) {
+    TJournalSummary summary;
+    const std::string positioned(JournalKindName(TJournalKind::kPositioned));
+    ReadTable(query, Statement(kSummary, kSummaryGroups), {positioned, positioned, since, until},
               [&](TIBQuery& q) {
-                  counts.emplace_back(q.Fields(0).AsString(),
-                                      static_cast<int>(q.Fields(1).AsInteger()));
+                  summary.Rows += static_cast<std::size_t>(q.Fields(1).AsInteger());
+                  if (const auto positionings = q.Fields(2).AsInteger(); positionings > 0)
+                      summary.PerProfile.emplace_back(q.Fields(0).AsString(),
+                                                      static_cast<int>(positionings));
               });
-    return counts;
+    return summary;
 }
 
 std::optional<std::string> JournalDay(std::string_view text) {

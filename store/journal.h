@@ -84,18 +84,19 @@ std::vector<TJournalRow> ReadJournal(TIBQuery& query, const std::string& since,
 // throws ends the read and goes to the caller.
 void ForEachJournalRow(TIBQuery& query, const std::string& since, const std::string& until,
                        const std::function<void(TJournalRow)>& each);
-// How many rows the range holds.
-std::size_t CountJournalRows(TIBQuery& query, const std::string& since, const std::string& until);
 // Where the newest `rows` rows of the range begin: the time of the oldest of them, as
 // ReadJournal takes a `since` ("2026-12-13 15:07:39.1230"); `since` itself when the range holds
 // no more than that. Rows sharing that time all belong to the newest.
 std::string NewestJournalRowsSince(TIBQuery& query, const std::string& since,
                                    const std::string& until, std::size_t rows);
-// The positionings of the range counted per profile name (Windows-1251; empty for a length sent
-// with OK), in the order the names first appear.
-std::vector<std::pair<std::string, int>> ReadPositioningsPerProfile(TIBQuery& query,
-                                                                    const std::string& since,
-                                                                    const std::string& until);
+// What a range holds, in one read of it: how many rows, and the positionings counted per profile
+// name (Windows-1251; empty for a length sent with OK), in the order the names first appear.
+struct TJournalSummary {
+    std::size_t Rows = 0;
+    std::vector<std::pair<std::string, int>> PerProfile;
+};
+TJournalSummary ReadJournalSummary(TIBQuery& query, const std::string& since,
+                                   const std::string& until);
 
 // Days as the journal's readers name them: "2026-12-13" or "13.12.2026"; the text the range of
 // ReadJournal takes ("2026-12-13"), or nothing for anything else.

@@ -103,7 +103,9 @@ TJournalSelection TJournalReader::ReadRange(TJournalReadConnection& connection,
     try {
         TIBQuery& query = connection.query;
         connection.database.Connect();
-        selection.Total = CountJournalRows(query, since, until);
+        TJournalSummary summary = ReadJournalSummary(query, since, until);
+        selection.Total = summary.Rows;
+        selection.PerProfile = std::move(summary.PerProfile);
         goOn();
         const std::string from =
             selection.Total > request.rowsKept
@@ -111,8 +113,6 @@ TJournalSelection TJournalReader::ReadRange(TJournalReadConnection& connection,
                 : since;
         selection.Rows = ReadJournal(query, from, until, goOn);
         selection.Total = std::max(selection.Total, selection.Rows.size());
-        selection.PerProfile = ReadPositioningsPerProfile(query, since, until);
-        goOn();
         selection.Hours = ReadJournalHours(query, since, until);
         connection.EndRead();
     } catch (const std::exception& e) {

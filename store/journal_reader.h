@@ -41,7 +41,7 @@ struct TJournalSelection {
     std::string Until;
     std::vector<TJournalRow> Rows;  // the newest of the range, up to the reader's limit
     std::size_t Total = 0;          // rows in the range, those not kept among them
-    std::vector<std::pair<std::string, int>> PerProfile;  // see ReadPositioningsPerProfile
+    std::vector<std::pair<std::string, int>> PerProfile;  // see TJournalSummary
     TJournalHours Hours;                                  // for the chart, counted per hour
     std::optional<std::string> Error;                     // the read failed: why
 

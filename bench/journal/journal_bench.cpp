@@ -2,7 +2,8 @@
 // database, through `mvdb journal` and on the settings window's journal page, without and with
 // the index on time, and the longest gap between two of the station's polls while the page
 // shows them; and the page's chart of the whole year, counted per hour by the database, then
-// built and painted.
+// built and painted; and the whole year on the page (the newest rows in the grid, every row
+// in its CSV file) with the station's memory.
 //
 //   journal_bench [--rows N] [--runs N]
 //
@@ -65,6 +66,10 @@ struct Figures {
     int chartHours = 0;
     double csvMs = 0;  // the month's CSV built and written here, on the calling thread
     double exportMs = 0, exportGap = 0;  // "Экспорт CSV" of the month on the page
+    // The year on the page (its newest rows in the grid), and its CSV from the database.
+    TPageFigures year, yearExport, yearWhole;
+    // The station's resident memory with each shown; the year with every row in the grid.
+    double monthMb = 0, yearMb = 0, yearWholeMb = 0;
     std::string plan;
 };
 
@@ -100,7 +105,7 @@ void MeasureMvdb(const std::string& database, int runs, Figures& figures) {
 // The chart of the whole year: its counts per hour read, the chart built, and painted 1000 pixels
 // wide (a column of pixels for about nine hours).
 void MeasureChart(TIBQuery& q, TIBTransaction& tr, int runs, Figures& figures) {
-    const TDays year{"year", "2025-01-01", "2025-12-31"};
+    const TDays& year = kYear;
     std::vector<double> reads, builds, paints;
     for (int i = 0; i < runs; ++i) {
         TJournalHours hours;
@@ -151,7 +156,17 @@ void MeasureReads(const std::string& database, int runs, Figures& figures) {
     MeasureChart(q, tr, runs, figures);
 }
 
-void MeasurePage(const std::string& database, int runs, Figures& figures) {
+// This process's resident memory, in megabytes.
+double ResidentMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmRSS:")) return std::atof(line.c_str() + 6) / 1024;
+    return 0;
+}
+
+// With `withYear`, then also the whole year once: shown, and exported.
+void MeasurePage(const std::string& database, int runs, bool withYear, Figures& figures) {
     PageStation station(database);
     station.Show(kDay);
     for (std::size_t r = 0; r < kRanges.size(); ++r) {
@@ -176,6 +191,15 @@ void MeasurePage(const std::string& database, int runs, Figures& figures) {
         figures.exportGap = std::max(figures.exportGap, page.LongestGapMs);
     }
     figures.exportMs = Median(times);
+    figures.monthMb = ResidentMb();
+    if (withYear) {
+        figures.year = station.Show(kYear);
+        figures.yearMb = ResidentMb();
+        figures.yearExport = station.Export(database + ".year.csv");
+        station.KeepRows(static_cast<std::size_t>(-1));
+        figures.yearWhole = station.Show(kYear);
+        figures.yearWholeMb = ResidentMb();
+    }
     if (!station.Errors().empty()) {
         std::fprintf(stderr, "%s", station.Errors().c_str());
         std::exit(1);
@@ -189,11 +213,11 @@ void SetIndexActive(const std::string& database, bool active) {
                {});
 }
 
-Figures Measure(const std::string& database, int runs) {
+Figures Measure(const std::string& database, int runs, bool withYear) {
     Figures figures;
     MeasureMvdb(database, runs, figures);  // first: another process needs the file to itself
     MeasureReads(database, runs, figures);
-    MeasurePage(database, runs, figures);
+    MeasurePage(database, runs, withYear, figures);
     return figures;
 }
 
@@ -223,6 +247,15 @@ void Print(int rows, const Figures& without, const Figures& with) {
         "The year's chart: %d station-hours counted by the database in %.0f ms (without the "
         "index: %.0f ms), built in %.1f ms, painted 1000 pixels wide in %.1f ms\n",
         with.chartHours, with.chartRead, without.chartRead, with.chartBuild, with.chartPaint);
+    std::printf(
+        "The year on the page: %d rows shown (the newest) in %.0f ms, longest gap between two "
+        "polls %.1f ms; its \"Экспорт CSV\" (every row, from the database) %.0f ms, gap %.1f "
+        "ms; the station's resident memory with the month shown %.0f MB, with the year %.0f MB\n"
+        "Every row of the year in the grid instead: %d rows in %.0f ms, gap %.1f ms, resident "
+        "memory %.0f MB\n",
+        with.year.Rows, with.year.ShowMs, with.year.LongestGapMs, with.yearExport.ShowMs,
+        with.yearExport.LongestGapMs, with.monthMb, with.yearMb, with.yearWhole.Rows,
+        with.yearWhole.ShowMs, with.yearWhole.LongestGapMs, with.yearWholeMb);
 }
 
 }  // namespace
@@ -251,11 +284,11 @@ int main(int argc, char** argv) {
     std::filesystem::copy_file(kept, database);
 
     SetIndexActive(database, false);
-    const Figures without = Measure(database, runs);
+    const Figures without = Measure(database, runs, false);
     const auto start = Clock::now();
     SetIndexActive(database, true);
     std::printf("index made active again (built over every row): %.0f ms\n", MsSince(start));
-    const Figures with = Measure(database, runs);
+    const Figures with = Measure(database, runs, true);
     Print(rows, without, with);
     std::filesystem::remove_all(folder);
     return 0;

@@ -80,6 +80,10 @@ TPageFigures PageStation::Show(const TDays& days) {
     });
 }
 
+void PageStation::KeepRows(std::size_t rows) {
+    window_->journal.SetRowsKept(rows);
+}
+
 TPageFigures PageStation::Export(const std::string& path) {
     dialogs_->saveAs = QString::fromStdString(path);
     return Measured([&] {

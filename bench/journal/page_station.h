@@ -32,6 +32,8 @@ class PageStation {
 
     // "Показать" for the days.
     TPageFigures Show(const TDays& days);
+    // The most rows the page shows of a range, from the next "Показать" on.
+    void KeepRows(std::size_t rows);
     // "Экспорт CSV" of the rows shown into `path`.
     TPageFigures Export(const std::string& path);
     // The errors the station showed, joined; empty when none.

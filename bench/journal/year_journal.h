@@ -17,6 +17,7 @@ struct TDays {
 inline constexpr TDays kDay{"day", "2025-06-15", "2025-06-15"};
 inline constexpr TDays kWeek{"week", "2025-06-09", "2025-06-15"};
 inline constexpr TDays kMonth{"month", "2025-06-01", "2025-06-30"};
+inline constexpr TDays kYear{"year", "2025-01-01", "2025-12-31"};
 
 // The kept database, made first when missing (with the time it took on standard output).
 std::string YearJournal(int rows);

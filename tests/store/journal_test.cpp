@@ -123,8 +123,12 @@ TEST_F(JournalTest, TheNewestRowsOfARangeAndItsCountsComeFromTheDatabase) {
     transaction_.Commit();
     const std::string since = "2000-01-01", until = "2100-01-01";
 
-    EXPECT_EQ(CountJournalRows(query_, since, until), 5u);
-    EXPECT_EQ(CountJournalRows(query_, "2100-01-01", "2100-01-02"), 0u);
+    const TJournalSummary summary = ReadJournalSummary(query_, since, until);
+    EXPECT_EQ(summary.Rows, 5u);
+    // Positionings only, in the order the names first appear; a length sent with OK has none.
+    EXPECT_EQ(summary.PerProfile,
+              (std::vector<std::pair<std::string, int>>{{stored, 2}, {b, 1}, {"", 1}}));
+    EXPECT_EQ(ReadJournalSummary(query_, "2100-01-01", "2100-01-02").Rows, 0u);
 
     const auto all = ReadJournal(query_, since, until);
     ASSERT_EQ(all.size(), 5u);
@@ -138,11 +142,7 @@ TEST_F(JournalTest, TheNewestRowsOfARangeAndItsCountsComeFromTheDatabase) {
     EXPECT_EQ(newest[1].Id, all[4].Id);
     EXPECT_EQ(NewestJournalRowsSince(query_, since, until, 5), all[0].Time);
     EXPECT_EQ(NewestJournalRowsSince(query_, since, until, 6), since) << "no more than asked for";
-
-    // Positionings only, in the order the names first appear; a length sent with OK has none.
-    EXPECT_EQ(ReadPositioningsPerProfile(query_, since, until),
-              (std::vector<std::pair<std::string, int>>{{stored, 2}, {b, 1}, {"", 1}}));
-    EXPECT_EQ(ReadPositioningsPerProfile(query_, from, until),
+    EXPECT_EQ(ReadJournalSummary(query_, from, until).PerProfile,
               (std::vector<std::pair<std::string, int>>{{"", 1}, {stored, 1}}));
 }
 

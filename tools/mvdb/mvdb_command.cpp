@@ -154,7 +154,7 @@ int RunJournal(const TJournalCommand& command, std::ostream& out, std::ostream& 
             ForEachJournalRow(query, command.Since, until,
                               [&](TJournalRow row) { line(JournalFields(row)); });
             for (const auto& [profile, count] :
-                 ReadPositioningsPerProfile(query, command.Since, until))
+                 ReadJournalSummary(query, command.Since, until).PerProfile)
                 out << "positionings\t" << (profile.empty() ? "OK" : Cp1251ToUtf8(profile))
                     << "\t" << count << "\n";
         }
