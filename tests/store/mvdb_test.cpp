@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -91,6 +92,13 @@ TEST(Mvdb, JournalPrintsTheDaysRowsOrWritesThemAsCsv) {
     ASSERT_EQ(written.status, 0) << written.err;
     EXPECT_EQ(written.out, "2 rows written to " + csv + "\n");
     EXPECT_THAT(FileBytes(csv), HasSubstr(";ST-1;Позиционирование;Импост Veka 70 мм;12,5;"));
+
+    // A journal that cannot be read leaves no file that could pass for it.
+    const std::string none = folder.File("none.csv");
+    const MvdbRun failed = Mvdb({"journal", folder.File("NO.GDB"), "--csv", none});
+    EXPECT_EQ(failed.status, 1) << failed.err;
+    EXPECT_THAT(failed.err, HasSubstr("cannot read the journal"));
+    EXPECT_FALSE(std::filesystem::exists(none));
 
     for (const std::vector<std::string>& bad :
          {std::vector<std::string>{"journal"},
