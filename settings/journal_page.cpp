@@ -83,6 +83,7 @@ std::optional<QString> WriteCsvFromDatabase(const QString& path, const std::stri
     std::optional<QString> failure;
     {
         TCsvFile file(path);
+        if (file.Failed()) return file.Finish();  // a file that was there stays as it was
         try {
             TIBDatabase database;
             TIBTransaction transaction(database);

@@ -176,6 +176,12 @@ TEST_F(JournalPageTest, OfALongRangeTheGridShowsTheNewestRowsWhileCountsAndCsvTa
     ASSERT_EQ(lines.size(), 1 + kRows + 1);
     EXPECT_TRUE(lines[1].startsWith("2025-06-01 00:00:00;")) << lines[1].toStdString();
 
+    Answer({QString::fromStdString(dir_.File("no-such-folder/month.csv"))});
+    window->JournalExport->click();
+    ASSERT_TRUE(Exported());
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_THAT(Errors()[0].text.toStdString(), HasSubstr("Не удалось записать"));
+
     ShowDays("2025-06-15", "2025-06-15");
     ASSERT_TRUE(Shown());
     EXPECT_EQ(window->JournalRows->RowCount(), 1001);
