@@ -96,7 +96,7 @@ std::string TComDataPacket::PendingText() const {
 
 std::string TComDataPacket::TakePending(std::size_t count) {
     std::string taken(Pending().substr(0, count));
-    if (inArrival_)
+    if (!arrival_.empty())
         arrival_.remove_prefix(taken.size());
     else
         head_ += taken.size();
@@ -111,16 +111,14 @@ void TComDataPacket::CompactPending() {
 void TComDataPacket::ClearPending() {
     pending_.clear();
     head_ = 0;
-    inArrival_ = false;
     arrival_ = {};
     insidePacket_ = false;
 }
 
 void TComDataPacket::KeepRest() {
-    if (inArrival_) {
+    if (!arrival_.empty()) {
         pending_.assign(arrival_);
         head_ = 0;
-        inArrival_ = false;
         arrival_ = {};
     }
     pending_.append(incoming_);
@@ -204,11 +202,10 @@ void TComDataPacket::CutText() {
 
 void TComDataPacket::TakeIncoming() {
     if (incoming_.empty()) return;
-    if (inArrival_ && !arrival_.empty()) KeepRest();
+    if (!arrival_.empty()) KeepRest();
     if (Pending().empty()) {
         pending_.clear();
         head_ = 0;
-        inArrival_ = true;
         arrival_ = std::exchange(incoming_, std::string_view());
         return;
     }

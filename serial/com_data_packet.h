@@ -104,11 +104,11 @@ class TComDataPacket : public TComponent {
     void SettingChanged();
 
     // The text being cut: pending_ from head_ on, or, while an arrival is cut where it lies,
-    // the part of it not cut yet (arrival_). Taking text off its front only moves head_ or the
-    // view, so an arrival that holds many packets is cut in linear time; pending_ is compacted
-    // once per scan.
+    // the part of it not cut yet (arrival_; pending_ is empty meanwhile). Taking text off its
+    // front only moves head_ or the view, so an arrival that holds many packets is cut in linear
+    // time; pending_ is compacted once per scan.
     std::string_view Pending() const {
-        return inArrival_ ? arrival_ : std::string_view(pending_).substr(head_);
+        return !arrival_.empty() ? arrival_ : std::string_view(pending_).substr(head_);
     }
     std::string TakePending(std::size_t count);
     void CompactPending();
@@ -139,7 +139,6 @@ class TComDataPacket : public TComponent {
     bool insidePacket_ = false;
     std::string pending_;
     std::size_t head_ = 0;
-    bool inArrival_ = false;     // the text being cut is arrival_, not pending_
     std::string_view arrival_;   // the rest of an arrival cut where it lies
     std::string_view incoming_;  // arrived bytes not brought into the text being cut yet
 };

@@ -109,14 +109,13 @@ class TCustomComPort : public TComponent,
     void BroadcastLinkEvent(TLinkNotice kind);
     void BroadcastTxBytes(const char* buffer, std::int32_t count);
 
-    // Event dispatch: one routine per port event, and the open/close notifications. The table
-    // gives each event its routine, in the fixed order in which a batch is serviced; the window
-    // hand-over sends its messages in the same order.
+    // Event dispatch: one routine per port event, and the open/close notifications. A table of
+    // EventRoutine (com_port_events.cpp) gives each event its routine, in the fixed order in
+    // which a batch is serviced; the window hand-over sends its messages in the same order.
     struct EventRoutine {
         TComEvent event;
         void (TCustomComPort::*process)();
     };
-    static const std::array<EventRoutine, 10> kEventRoutines;
     void DeliverEvents(TComEvents events);
     void ProcessRxChar();
     void ProcessTxEmpty();

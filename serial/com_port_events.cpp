@@ -33,10 +33,8 @@ constexpr bool RoutinesInServiceOrder() {
 static_assert(RoutinesInServiceOrder(), "a batch is serviced in kComEventOrder");
 }  // namespace
 
-const std::array<TCustomComPort::EventRoutine, 10> TCustomComPort::kEventRoutines = kRoutines;
-
 void TCustomComPort::DeliverEvents(TComEvents events) {
-    for (const EventRoutine& r : kEventRoutines) {
+    for (const EventRoutine& r : kRoutines) {
         if (!connected_) return;  // a handler closed the port
         if (events.Contains(r.event)) (this->*r.process)();
     }
@@ -79,7 +77,7 @@ std::intptr_t TCustomComPort::SyncWindowProc(std::uint32_t message, std::uintptr
     try {
         if (InSendMessage()) ReplyMessage(0);
         if (connected_) {
-            for (const EventRoutine& r : kEventRoutines)
+            for (const EventRoutine& r : kRoutines)
                 if (ComEventBit(r.event) == wParam) (this->*r.process)();
         }
     } catch (...) {

@@ -30,7 +30,6 @@ TJournalChart BuildJournalChart(const std::string& first, const std::string& las
                                 const TJournalHours& read) {
     TJournalChart chart;
     chart.first = first;
-    chart.last = last;
     const sys_days start = Day(first);
     chart.hours = static_cast<int>((Day(last) - start).count() + 1) * 24;
     std::map<std::string, TChartLane> lanes;

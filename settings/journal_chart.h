@@ -20,7 +20,7 @@ struct TChartLane {
 };
 
 struct TJournalChart {
-    std::string first, last;  // the days, both included ("2026-12-13")
+    std::string first;  // the first day ("2026-12-13")
     int hours = 0;
     int most = 0;  // the largest count of positionings in one hour of any lane
     std::vector<TChartLane> lanes;  // by station name

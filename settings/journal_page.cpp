@@ -43,25 +43,17 @@ class TCsvFile {
     }
     bool Failed() const { return failed_; }
     void Add(std::string_view text) {
-        pending_ += text;
-        if (pending_.size() >= kPiece) Write();
+        const auto size = static_cast<qint64>(text.size());
+        if (!failed_ && file_.write(text.data(), size) != size) failed_ = true;
     }
     // What went wrong, when it did.
     std::optional<QString> Finish() {
-        Write();
         if (!failed_ && file_.flush()) return std::nullopt;
         return "Не удалось записать " + file_.fileName() + ": " + file_.errorString();
     }
 
   private:
-    static constexpr std::size_t kPiece = 1 << 20;
-    void Write() {
-        const auto size = static_cast<qint64>(pending_.size());
-        if (!failed_ && file_.write(pending_.data(), size) != size) failed_ = true;
-        pending_.clear();
-    }
     QFile file_;
-    std::string pending_;
     bool failed_ = false;
 };
 
@@ -90,10 +82,9 @@ std::optional<QString> WriteCsvFromDatabase(const QString& path, const std::stri
             TIBQuery query(database, transaction);
             database.SetDatabaseName(location);
             database.Connect();
-            file.Add(JournalCsvStart());
-            ForEachJournalRow(query, since, until, [&](TJournalRow row) {
+            WriteJournalCsv(query, since, until, [&](std::string_view text) {
                 if (stop.stop_requested() || file.Failed()) throw Stopped{};
-                file.Add(JournalCsvLine(row));
+                file.Add(text);
             });
             if (transaction.Active()) transaction.Commit();
             failure = file.Finish();

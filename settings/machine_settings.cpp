@@ -252,7 +252,7 @@ void TMachineSettings::N4Click() {
 
 void TMachineSettings::EditProfileCodes(int row) {
     const std::string name = view_.ProfileGrid().Cell(1, row);
-    if (!OrderTablesExist(host_.Query())) CreateOrderTables(host_.Transaction(), host_.Query());
+    CreateOrderTables(host_.Transaction(), host_.Query());  // where they are missing
     std::string shown;
     for (const auto& [code, profile] : ReadProfileCodes(host_.Query()))
         if (profile == name) shown += (shown.empty() ? "" : ", ") + code;

@@ -20,7 +20,7 @@ template <class F>
 void TOrdersPage::Action(F&& action) {
     errors_.Guard([&] {
         TIBQuery query(host_.Database(), host_.Transaction());
-        if (!OrderTablesExist(query)) CreateOrderTables(host_.Transaction(), query);
+        CreateOrderTables(host_.Transaction(), query);  // where they are missing
         action(query);
         items_ = ReadOrders(query, /*openOnly=*/false);
         Fill();
@@ -36,17 +36,9 @@ void TOrdersPage::Fill() {
     grid.SetRowCount(static_cast<int>(items_.size()) + 1);
     int r = 1;
     for (const TOrderItem& item : items_) {
-        const std::string cells[] = {
-            item.order,
-            ToCp1251(item.closed ? QStringLiteral("закрыт") : QStringLiteral("открыт")),
-            item.position,
-            item.piece,
-            item.profile,
-            item.lengthMm ? FormatGeneral(*item.lengthMm) : std::string(),
-            FormatInteger(item.done),
-            FormatInteger(item.quantity)};
-        for (int c = 0; c < static_cast<int>(std::size(cells)); ++c)
-            grid.SetCell(c, r, cells[c], false);
+        const std::array<std::string, kOrderColumns> cells = OrderFields(item);
+        for (int c = 0; c < static_cast<int>(cells.size()); ++c)
+            grid.SetCell(c, r, cells[static_cast<std::size_t>(c)], false);
         ++r;
     }
 }

@@ -113,10 +113,8 @@ void TSet_Machine::BuildOrdersPage() {
     OrdersReopen = new QPushButton(QStringLiteral("Открыть снова"), OrdersPanel);
     OrdersDelete = new QPushButton(QStringLiteral("Удалить заказ"), OrdersPanel);
     OrderRows = new TStringGrid({110, 70, 70, 130, 220, 80, 70, 60}, 0, OrdersPanel);
-    const char* headings[] = {"Заказ",   "Состояние", "Позиция", "Деталь",
-                              "Профиль", "Длина, мм", "Сделано", "Всего"};
-    for (int c = 0; c < static_cast<int>(std::size(headings)); ++c)
-        OrderRows->SetCell(c, 0, Utf8ToCp1251(headings[c]), false);
+    for (int c = 0; c < static_cast<int>(kOrderColumns); ++c)
+        OrderRows->SetCell(c, 0, Utf8ToCp1251(OrderHeadings()[static_cast<std::size_t>(c)]), false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(OrdersImport);
     buttons->addStretch();

@@ -8,7 +8,6 @@ class TKeyButton : public QPushButton {
     Q_OBJECT
   public:
     TKeyButton(const QString& caption, const QString& key, QWidget* parent = nullptr);
-    const QString& KeyHint() const { return key_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;

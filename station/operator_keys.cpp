@@ -90,7 +90,7 @@ bool TForm1::Act(int key, Qt::KeyboardModifiers modifiers, const QString& text) 
             station.CancelEntry();
             break;
         case TKeyAction::kSend:
-            station.SendKey();
+            station.Ok_SizeClick();  // Enter sends what was typed, as OK does
             break;
         case TKeyAction::kMinusHalf:
             station.SpeedButton1Click();

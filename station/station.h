@@ -75,7 +75,6 @@ class TStation : public TSettingsHost {
     void TypeKey(QChar c);
     void EraseKey();
     void CancelEntry();
-    void SendKey();
     // Homing and exit by a key (or a touch) ask first, so no stray key moves or ends anything.
     void HomeAsked();
     void ExitAsked();

@@ -38,10 +38,6 @@ void TStation::CancelEntry() {
     });
 }
 
-void TStation::SendKey() {
-    Ok_SizeClick();
-}
-
 void TStation::HomeAsked() {
     OperatorAction([this] {
         if (dialogs_.Confirm(kProgramTitle, QStringLiteral("Выполнить обнуление?")))

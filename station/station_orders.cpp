@@ -36,6 +36,9 @@ void TStation::StartOrders() {
 }
 
 void TStation::TakeBoard(TOrderBoard board) {
+    // The watch sends the board every few seconds; the window shows every change of this
+    // station's as it happens, so a board like the last one changes nothing on it.
+    if (board == board_) return;
     board_ = std::move(board);
     // What the board shows now needs no count of this station's on top.
     for (auto it = counted_.begin(); it != counted_.end();) {

@@ -26,22 +26,9 @@ constexpr std::array<Heading, kColumns> kHeadings{{{"Заказ", "order"},
 
 constexpr int kMaxQuantity = 1000000;
 
-std::string Upper(std::string_view cp1251) {
-    return UpperCp1251(cp1251);
-}
-
 [[noreturn]] void Refuse(int line, Column column, const std::string& what) {
     throw ECutList(line, "Строка " + std::to_string(line) + ", столбец «" +
                              kHeadings[column].russian + "»: " + what);
-}
-
-// A Windows-1251 text from the file for a message.
-std::string Shown(std::string_view cp1251) {
-    try {
-        return Cp1251ToUtf8(cp1251);
-    } catch (const ETextEncoding&) {
-        return "?";
-    }
 }
 
 // The file's lines as Windows-1251, without their line ends.
@@ -115,10 +102,10 @@ std::array<int, kColumns> ColumnsOf(const std::vector<std::string>& header, int 
     std::array<int, kColumns> at;
     at.fill(-1);
     for (int i = 0; i < static_cast<int>(header.size()); ++i) {
-        const std::string name = Upper(header[static_cast<std::size_t>(i)]);
+        const std::string name = UpperCp1251(header[static_cast<std::size_t>(i)]);
         for (int c = 0; c < kColumns; ++c) {
-            if (name != Upper(Utf8ToCp1251(kHeadings[c].russian)) &&
-                name != Upper(kHeadings[c].english))
+            if (name != UpperCp1251(Utf8ToCp1251(kHeadings[c].russian)) &&
+                name != UpperCp1251(kHeadings[c].english))
                 continue;
             if (at[c] >= 0) Refuse(number, static_cast<Column>(c), "столбец указан дважды");
             at[c] = i;
@@ -139,7 +126,7 @@ std::int32_t Quantity(const std::string& text, int line) {
         }
     }
     if (value < 1 || value > kMaxQuantity)
-        Refuse(line, kQuantity, "«" + Shown(text) + "» — не целое положительное число");
+        Refuse(line, kQuantity, "«" + Cp1251ToUtf8Shown(text) + "» — не целое положительное число");
     return value;
 }
 
@@ -150,7 +137,7 @@ std::optional<long double> Length(const std::string& text, int line) {
         if (mm >= 0 && mm < 1e9L) return mm;
     } catch (const EConvertError&) {
     }
-    Refuse(line, kLength, "«" + Shown(text) + "» — не длина в миллиметрах");
+    Refuse(line, kLength, "«" + Cp1251ToUtf8Shown(text) + "» — не длина в миллиметрах");
 }
 
 }  // namespace
@@ -201,7 +188,7 @@ std::vector<TCutListItem> ReadCutList(std::string_view bytes, const std::string&
         const auto [it, fresh] = pieces.try_emplace({item.order, item.piece}, number);
         if (!fresh)
             Refuse(number, kPiece,
-                   "код «" + Shown(item.piece) + "» уже есть в строке " + std::to_string(it->second));
+                   "код «" + Cp1251ToUtf8Shown(item.piece) + "» уже есть в строке " + std::to_string(it->second));
         items.push_back(std::move(item));
     }
     return items;

@@ -36,6 +36,9 @@ class TIBTransaction : public TIBTracked {
     // When the commit fails the transaction stays active.
     void Commit();
     void Rollback();
+    // Rolls back when active, and never throws: a rollback that fails releases the handle,
+    // which makes the library roll back what it still can.
+    void RollbackQuietly() noexcept;
 
     // The library's handle, for the queries on this transaction; throws EDatabaseError when
     // not active.
@@ -43,7 +46,6 @@ class TIBTransaction : public TIBTracked {
 
   private:
     TIBDatabase& Database() const;  // throws EDatabaseError when it is gone
-    void RollbackQuietly() noexcept;
     // What the connection tells it: rolled back as the connection ends, the handle released
     // without calling the server when it is lost, the connection forgotten when it goes.
     void EndStatements() noexcept override { RollbackQuietly(); }

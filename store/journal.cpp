@@ -34,11 +34,6 @@ constexpr std::string_view kJournalIndexExists =
     "select count(*) from rdb$indices i where i.rdb$index_name = 'JOURNAL_TIME'"
     " and i.rdb$relation_name = 'JOURNAL'";
 
-// A table, not a view or anything else that might carry the name.
-constexpr std::string_view kJournalExists =
-    "select count(*) from rdb$relations r where r.rdb$relation_name = 'JOURNAL'"
-    " and r.rdb$view_blr is null";
-
 // Empty texts stand for NULL in the optional columns.
 constexpr std::string_view kInsertJournal =
     "insert into journal (event_time, station, kind, profile, target_mm, units, reached_mm, detail)"
@@ -106,18 +101,6 @@ std::string Number(const std::optional<std::int32_t>& value) {
     return value ? FormatInteger(*value) : std::string();
 }
 
-// A Windows-1251 text from the database as UTF-8; a byte the code page lacks shows as "?".
-std::string Utf8(std::string_view cp1251) {
-    try {
-        return Cp1251ToUtf8(cp1251);
-    } catch (const ETextEncoding&) {
-        std::string text(cp1251);
-        for (char& c : text)
-            if (static_cast<unsigned char>(c) == 0x98) c = '?';
-        return Cp1251ToUtf8(text);
-    }
-}
-
 }  // namespace
 
 std::string_view JournalKindName(TJournalKind kind) {
@@ -135,9 +118,7 @@ std::optional<TJournalKind> JournalKindOf(std::string_view name) {
 }
 
 bool JournalTableExists(TIBQuery& query) {
-    bool exists = false;
-    ReadTable(query, kJournalExists, [&](TIBQuery& q) { exists = q.Fields(0).AsInteger() > 0; });
-    return exists;
+    return TableExists(query, "JOURNAL");
 }
 
 void CreateJournalTable(TIBTransaction& transaction, TIBQuery& query) {
@@ -157,11 +138,7 @@ void CreateJournalIndex(TIBTransaction& transaction, TIBQuery& query) {
     } catch (...) {
         // A refused statement or commit leaves the transaction active: nothing of it may be
         // committed with the next change.
-        try {
-            if (transaction.Active()) transaction.Rollback();
-        } catch (...) {
-            // A connection that has gone took the transaction with it.
-        }
+        transaction.RollbackQuietly();
         throw;
     }
 }
@@ -199,13 +176,10 @@ std::string Statement(std::string_view select, std::string_view rest = {}) {
 }  // namespace
 
 std::vector<TJournalRow> ReadJournal(TIBQuery& query, const std::string& since,
-                                     const std::string& until,
-                                     const std::function<void()>& beforeRow) {
+                                     const std::string& until) {
     std::vector<TJournalRow> rows;
-    ForEachJournalRow(query, since, until, [&](TJournalRow row) {
-        if (beforeRow) beforeRow();
-        rows.push_back(std::move(row));
-    });
+    ForEachJournalRow(query, since, until,
+                      [&](TJournalRow row) { rows.push_back(std::move(row)); });
     return rows;
 }
 
@@ -285,42 +259,45 @@ const std::array<std::string_view, kJournalColumns>& JournalHeadings() {
 
 std::array<std::string, kJournalColumns> JournalFields(const TJournalRow& row) {
     return {row.Time.substr(0, 19),
-            Utf8(row.Station),
+            Cp1251ToUtf8Shown(row.Station),
             std::string(JournalKindLabel(row.Kind)),
-            Utf8(row.Profile),
+            Cp1251ToUtf8Shown(row.Profile),
             Number(row.TargetMm, ','),
             Number(row.Units),
             Number(row.ReachedMm, ','),
-            Utf8(row.Detail)};
+            Cp1251ToUtf8Shown(row.Detail)};
 }
 
 namespace {
 
-template <typename Fields>
-std::string CsvLine(const Fields& fields) {
-    // Length, units and the position reached are numbers; every other column is text.
-    constexpr std::array<bool, kJournalColumns> kNumber = {false, false, false, false,
-                                                           true,  true,  true,  false};
-    std::string line;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i) line += ';';
-        line += CsvCell(fields[i], kNumber[i] ? TCsvCell::kNumber : TCsvCell::kText);
-    }
-    return line += "\r\n";
-}
+// Length, units and the position reached are numbers; every other column is text.
+constexpr TCsvCell kText = TCsvCell::kText, kNumber = TCsvCell::kNumber;
+constexpr std::array<TCsvCell, kJournalColumns> kCsvColumns = {
+    kText, kText, kText, kText, kNumber, kNumber, kNumber, kText};
 
 }  // namespace
 
 std::string JournalCsvStart() {
-    return "\xEF\xBB\xBF" + CsvLine(JournalHeadings());
+    return std::string(kCsvUtf8Mark) + CsvLine(JournalHeadings(), kCsvColumns);
 }
 
 std::string JournalCsvLine(const TJournalRow& row) {
-    return CsvLine(JournalFields(row));
+    return CsvLine(JournalFields(row), kCsvColumns);
 }
 
 std::string JournalCsv(const std::vector<TJournalRow>& rows) {
     std::string csv = JournalCsvStart();
     for (const TJournalRow& row : rows) csv += JournalCsvLine(row);
     return csv;
+}
+
+std::size_t WriteJournalCsv(TIBQuery& query, const std::string& since, const std::string& until,
+                            const std::function<void(std::string_view)>& write) {
+    std::size_t rows = 0;
+    write(JournalCsvStart());
+    ForEachJournalRow(query, since, until, [&](TJournalRow row) {
+        write(JournalCsvLine(row));
+        ++rows;
+    });
+    return rows;
 }

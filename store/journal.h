@@ -75,11 +75,9 @@ void CreateJournalIndex(TIBTransaction& transaction, TIBQuery& query);
 void InsertJournalRow(TIBQuery& query, const TJournalRow& row, std::int64_t ageMs);
 
 // The rows from `since` up to but not including `until` ("2026-12-13", or with a time), oldest
-// first. `beforeRow`, when given, runs before each row is taken; what it throws ends the read
-// (the query closed) and goes to the caller. Throws EDatabaseError.
+// first. Throws EDatabaseError.
 std::vector<TJournalRow> ReadJournal(TIBQuery& query, const std::string& since,
-                                     const std::string& until,
-                                     const std::function<void()>& beforeRow = {});
+                                     const std::string& until);
 // The same rows one at a time, none kept: a year of them is a few hundred megabytes. What `each`
 // throws ends the read and goes to the caller.
 void ForEachJournalRow(TIBQuery& query, const std::string& since, const std::string& until,
@@ -118,3 +116,8 @@ std::array<std::string, kJournalColumns> JournalFields(const TJournalRow& row);
 std::string JournalCsv(const std::vector<TJournalRow>& rows);
 std::string JournalCsvStart();
 std::string JournalCsvLine(const TJournalRow& row);
+// The rows of a range as that file, handed to `write` a piece at a time as they are read (the
+// start, then a line per row), none kept; returns how many rows. What `write` throws ends the
+// read and goes to the caller. Throws EDatabaseError.
+std::size_t WriteJournalCsv(TIBQuery& query, const std::string& since, const std::string& until,
+                            const std::function<void(std::string_view)>& write);

@@ -95,8 +95,6 @@ TJournalSelection TJournalReader::ReadRange(TJournalReadConnection& connection,
     const std::string& until = request.until;
     TJournalSelection selection;
     selection.Number = request.number;
-    selection.Since = since;
-    selection.Until = until;
     auto goOn = [&] {
         if (newest_ != request.number) throw Abandoned{};
     };
@@ -111,7 +109,10 @@ TJournalSelection TJournalReader::ReadRange(TJournalReadConnection& connection,
             selection.Total > request.rowsKept
                 ? NewestJournalRowsSince(query, since, until, request.rowsKept)
                 : since;
-        selection.Rows = ReadJournal(query, from, until, goOn);
+        ForEachJournalRow(query, from, until, [&](TJournalRow row) {
+            goOn();
+            selection.Rows.push_back(std::move(row));
+        });
         selection.Total = std::max(selection.Total, selection.Rows.size());
         selection.Hours = ReadJournalHours(query, since, until);
         connection.EndRead();

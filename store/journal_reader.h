@@ -37,8 +37,6 @@
 
 struct TJournalSelection {
     std::uint64_t Number = 0;
-    std::string Since;  // the range asked for, as Read() took it
-    std::string Until;
     std::vector<TJournalRow> Rows;  // the newest of the range, up to the reader's limit
     std::size_t Total = 0;          // rows in the range, those not kept among them
     std::vector<std::pair<std::string, int>> PerProfile;  // see TJournalSummary

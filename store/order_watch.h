@@ -18,6 +18,8 @@
 struct TOrderBoard {
     std::vector<std::pair<std::string, std::string>> codes;  // code, profile (Windows-1251)
     std::vector<TOrderItem> items;                           // of the open orders
+
+    bool operator==(const TOrderBoard&) const = default;
 };
 
 class TOrderWatch {

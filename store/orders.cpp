@@ -1,6 +1,7 @@
 #include "store/orders.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 
@@ -27,10 +28,6 @@ constexpr std::string_view kCreateItems =
     " line_no integer not null, item_position varchar(64), piece varchar(64) not null,"
     " profile varchar(255) not null, quantity integer not null, done integer default 0 not null,"
     " length_mm double precision, unique (order_id, piece))";
-
-constexpr std::string_view kTableExists =
-    "select count(*) from rdb$relations r where r.rdb$relation_name = ?"
-    " and r.rdb$view_blr is null";
 
 constexpr std::string_view kSelectCodes =
     "select c.code, c.profile from profile_codes c order by c.code";
@@ -63,13 +60,7 @@ class Whole {
         if (!transaction_.Active()) transaction_.StartTransaction();
     }
     ~Whole() {
-        if (!committed_ && transaction_.Active()) {
-            try {
-                transaction_.Rollback();
-            } catch (const std::exception&) {
-                // A connection that has gone took the transaction with it.
-            }
-        }
+        if (!committed_) transaction_.RollbackQuietly();
     }
     void Commit() {
         transaction_.Commit();
@@ -95,21 +86,13 @@ std::vector<std::string> Column(TIBQuery& query, std::string_view sql,
     return values;
 }
 
-std::string Utf8(std::string_view cp1251) {
-    try {
-        return Cp1251ToUtf8(cp1251);
-    } catch (const ETextEncoding&) {
-        return std::string(cp1251);
-    }
-}
-
 // The profile name an item's profile text stands for: a name, else a code's profile.
 std::string ProfileOf(const TCutListItem& item, const std::set<std::string>& names,
                       const std::map<std::string, std::string>& codes) {
     if (names.count(item.profile)) return item.profile;
     if (auto it = codes.find(item.profile); it != codes.end()) return it->second;
     throw ECutList(item.line, "Строка " + std::to_string(item.line) +
-                                  ", столбец «Профиль»: профиля «" + Utf8(item.profile) +
+                                  ", столбец «Профиль»: профиля «" + Cp1251ToUtf8Shown(item.profile) +
                                   "» нет ни среди названий, ни среди кодов");
 }
 
@@ -117,7 +100,7 @@ std::string ProfileOf(const TCutListItem& item, const std::set<std::string>& nam
 
 bool OrderTablesExist(TIBQuery& query) {
     for (const char* table : {"PROFILE_CODES", "ORDERS", "ORDER_ITEMS"})
-        if (Column(query, kTableExists, {table}).at(0) == "0") return false;
+        if (!TableExists(query, table)) return false;
     return true;
 }
 
@@ -125,7 +108,7 @@ void CreateOrderTables(TIBTransaction& transaction, TIBQuery& query) {
     const std::pair<const char*, std::string_view> tables[] = {
         {"PROFILE_CODES", kCreateCodes}, {"ORDERS", kCreateOrders}, {"ORDER_ITEMS", kCreateItems}};
     for (const auto& [name, create] : tables)
-        if (Column(query, kTableExists, {name}).at(0) == "0") ChangeData(transaction, query, create, {});
+        if (!TableExists(query, name)) ChangeData(transaction, query, create, {});
 }
 
 std::vector<std::pair<std::string, std::string>> ReadProfileCodes(TIBQuery& query) {
@@ -155,11 +138,11 @@ void SetProfileCodes(TIBTransaction& transaction, TIBQuery& query, const std::st
                      const std::vector<std::string>& codes) {
     Whole whole(transaction);
     for (const std::string& code : codes) {
-        if (code.size() > 64) throw EDatabaseError("Код «" + Utf8(code) + "» длиннее 64 знаков");
+        if (code.size() > 64) throw EDatabaseError("Код «" + Cp1251ToUtf8Shown(code) + "» длиннее 64 знаков");
         const std::vector<std::string> owner = Column(query, kCodeOwner, {code});
         if (!owner.empty() && owner[0] != profile)
-            throw EDatabaseError("Код «" + Utf8(code) + "» уже принадлежит профилю «" +
-                                 Utf8(owner[0]) + "»");
+            throw EDatabaseError("Код «" + Cp1251ToUtf8Shown(code) + "» уже принадлежит профилю «" +
+                                 Cp1251ToUtf8Shown(owner[0]) + "»");
     }
     Exec(query, kDeleteCodesOf, {profile});
     for (const std::string& code : codes) Exec(query, kInsertCode, {code, profile});
@@ -184,7 +167,7 @@ std::vector<std::string> ImportCutList(TIBTransaction& transaction, TIBQuery& qu
             std::string id;
             if (!existing.empty()) {
                 if (!replace)
-                    throw EOrderExists(item.line, "Заказ «" + Utf8(item.order) +
+                    throw EOrderExists(item.line, "Заказ «" + Cp1251ToUtf8Shown(item.order) +
                                                       "» уже есть; его можно только заменить");
                 id = existing[0];
                 ReadTable(query, kDoneOfOrder, {id}, [&](TIBQuery& q) {
@@ -244,28 +227,32 @@ void CountPieceDone(TIBQuery& query, std::int64_t itemId) {
     Exec(query, kCountDone, {FormatInteger(itemId)});
 }
 
+const std::array<std::string_view, kOrderColumns>& OrderHeadings() {
+    static const std::array<std::string_view, kOrderColumns> headings = {
+        "Заказ", "Состояние", "Позиция", "Деталь", "Профиль", "Длина, мм", "Сделано", "Всего"};
+    return headings;
+}
+
+std::array<std::string, kOrderColumns> OrderFields(const TOrderItem& item) {
+    return {item.order,
+            Utf8ToCp1251(item.closed ? "закрыт" : "открыт"),
+            item.position,
+            item.piece,
+            item.profile,
+            item.lengthMm ? FormatGeneral(*item.lengthMm) : std::string(),
+            FormatInteger(item.done),
+            FormatInteger(item.quantity)};
+}
+
 std::string OrdersCsv(const std::vector<TOrderItem>& items) {
-    std::string csv = "\xEF\xBB\xBF";
-    const std::pair<const char*, TCsvCell> headings[] = {
-        {"Заказ", TCsvCell::kText},   {"Состояние", TCsvCell::kText},
-        {"Позиция", TCsvCell::kText}, {"Деталь", TCsvCell::kText},
-        {"Профиль", TCsvCell::kText}, {"Длина, мм", TCsvCell::kNumber},
-        {"Сделано", TCsvCell::kNumber}, {"Всего", TCsvCell::kNumber}};
-    for (std::size_t i = 0; i < std::size(headings); ++i)
-        csv += (i ? ";" : "") + CsvCell(headings[i].first, TCsvCell::kText);
-    csv += "\r\n";
+    constexpr TCsvCell kText = TCsvCell::kText, kNumber = TCsvCell::kNumber;
+    constexpr std::array<TCsvCell, kOrderColumns> kColumns = {kText, kText,   kText,   kText,
+                                                              kText, kNumber, kNumber, kNumber};
+    std::string csv = std::string(kCsvUtf8Mark) + CsvLine(OrderHeadings(), kColumns);
     for (const TOrderItem& item : items) {
-        const std::string cells[] = {Utf8(item.order),
-                                     item.closed ? "закрыт" : "открыт",
-                                     Utf8(item.position),
-                                     Utf8(item.piece),
-                                     Utf8(item.profile),
-                                     item.lengthMm ? FormatGeneral(*item.lengthMm) : std::string(),
-                                     FormatInteger(item.done),
-                                     FormatInteger(item.quantity)};
-        for (std::size_t i = 0; i < std::size(cells); ++i)
-            csv += (i ? ";" : "") + CsvCell(cells[i], headings[i].second);
-        csv += "\r\n";
+        std::array<std::string, kOrderColumns> cells = OrderFields(item);
+        for (std::string& cell : cells) cell = Cp1251ToUtf8Shown(cell);
+        csv += CsvLine(cells, kColumns);
     }
     return csv;
 }

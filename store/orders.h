@@ -10,9 +10,11 @@
 // statement (CountPieceDone), never read, changed and written back, so several stations can work
 // one order and each piece counts once.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,6 +60,8 @@ struct TOrderItem {
     std::int32_t quantity = 0;
     std::int32_t done = 0;
     std::optional<long double> lengthMm;
+
+    bool operator==(const TOrderItem&) const = default;
 };
 
 // The items of every order (only the open ones with `openOnly`), by order name and file line.
@@ -71,6 +75,11 @@ bool DeleteOrder(TIBTransaction& transaction, TIBQuery& query, const std::string
 // One more piece of the item done, in the active transaction (started when none is).
 void CountPieceDone(TIBQuery& query, std::int64_t itemId);
 
-// The orders' items as a spreadsheet opens them (see JournalCsv): order, state, position,
-// piece, profile, length, done, quantity.
+// An item as its readers see it, column by column (Windows-1251): order, state ("открыт" or
+// "закрыт"), position, piece, profile, length, done, quantity; and the columns' headings (UTF-8).
+inline constexpr std::size_t kOrderColumns = 8;
+const std::array<std::string_view, kOrderColumns>& OrderHeadings();
+std::array<std::string, kOrderColumns> OrderFields(const TOrderItem& item);
+
+// The orders' items as a spreadsheet opens them (see JournalCsv), in the columns above.
 std::string OrdersCsv(const std::vector<TOrderItem>& items);

@@ -6,9 +6,7 @@
 
 namespace {
 
-constexpr std::string_view kExists =
-    "select count(*) from rdb$relations r where r.rdb$relation_name = 'STATION_PREFS'"
-    " and r.rdb$view_blr is null";
+constexpr std::string_view kTable = "STATION_PREFS";  // as the database keeps the name
 constexpr std::string_view kCreate =
     "create table station_prefs (station varchar(64) not null, name varchar(64) not null,"
     " pref_value varchar(255), primary key (station, name))";
@@ -18,24 +16,18 @@ constexpr std::string_view kUpdateOrInsert =
     "update or insert into station_prefs (station, name, pref_value) values (?, ?, ?)"
     " matching (station, name)";
 
-bool TableThere(TIBQuery& query) {
-    bool there = false;
-    ReadTable(query, kExists, [&](TIBQuery& q) { there = q.Fields(0).AsInteger() > 0; });
-    return there;
-}
-
 }  // namespace
 
 std::optional<std::string> ReadStationPref(TIBQuery& query, const std::string& station,
                                            const std::string& name) {
-    if (!TableThere(query)) return std::nullopt;
+    if (!TableExists(query, kTable)) return std::nullopt;
     std::optional<std::string> value;
     ReadTable(query, kSelect, {station, name}, [&](TIBQuery& q) { value = q.Fields(0).AsString(); });
     return value;
 }
 
 void CreateStationPrefsTable(TIBTransaction& transaction, TIBQuery& query) {
-    if (!TableThere(query)) ChangeData(transaction, query, kCreate, {});
+    if (!TableExists(query, kTable)) ChangeData(transaction, query, kCreate, {});
 }
 
 void WriteStationPref(TIBTransaction& transaction, TIBQuery& query, const std::string& station,

@@ -15,3 +15,12 @@ void ChangeData(TIBTransaction& transaction, TIBQuery& query, std::string_view s
     }
     transaction.Commit();
 }
+
+bool TableExists(TIBQuery& query, std::string_view name) {
+    bool exists = false;
+    ReadTable(query,
+              "select count(*) from rdb$relations r where r.rdb$relation_name = ?"
+              " and r.rdb$view_blr is null",
+              {std::string(name)}, [&](TIBQuery& q) { exists = q.Fields(0).AsInteger() > 0; });
+    return exists;
+}

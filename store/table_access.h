@@ -41,3 +41,7 @@ void ReadTable(TIBQuery& query, std::string_view sql, OnRow&& onRow) {
 // connection is changing at this moment is refused at once, with a message that says so.
 void ChangeData(TIBTransaction& transaction, TIBQuery& query, std::string_view sql,
                 std::vector<std::string> params);
+
+// Whether the database has a table (not a view) of that name, as the database keeps it: in
+// capitals ("JOURNAL").
+bool TableExists(TIBQuery& query, std::string_view name);

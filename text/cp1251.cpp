@@ -148,3 +148,10 @@ std::string UpperCp1251(std::string_view cp1251) {
     }
     return out;
 }
+
+std::string Cp1251ToUtf8Shown(std::string_view cp1251) {
+    std::string text(cp1251);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) == 0x98) c = '?';
+    return Cp1251ToUtf8(text);
+}

@@ -21,6 +21,9 @@ std::string Utf8ToCp1251(std::string_view utf8);
 
 // Windows-1251 → UTF-8. Every byte maps (the one unassigned byte, 0x98, fails).
 std::string Cp1251ToUtf8(std::string_view cp1251);
+// The same for a text that is only shown (read from the database or a file): the unassigned byte
+// shows as "?" instead of failing.
+std::string Cp1251ToUtf8Shown(std::string_view cp1251);
 
 // Upper case of a Windows-1251 text, Latin and Cyrillic letters alike.
 std::string UpperCp1251(std::string_view cp1251);

@@ -13,9 +13,26 @@
 //   CsvCell("-2,5", kNumber) →  -2,5
 //   CsvCell("a;b", kText)   →  "a;b"
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
 enum class TCsvCell { kText, kNumber };
 
 std::string CsvCell(std::string_view value, TCsvCell kind);
+
+// What a CSV file starts with, so that a spreadsheet reads it as UTF-8: the byte-order mark.
+inline constexpr std::string_view kCsvUtf8Mark = "\xEF\xBB\xBF";
+
+// One line of cells (strings or string views), ";" between them and CR LF at its end;
+// `kinds[i]` says how cell i is written.
+template <class Cells>
+std::string CsvLine(const Cells& cells, std::span<const TCsvCell> kinds) {
+    std::string line;
+    for (std::size_t i = 0; i < std::size(cells); ++i) {
+        if (i) line += ';';
+        line += CsvCell(cells[i], kinds[i]);
+    }
+    return line += "\r\n";
+}

@@ -16,15 +16,13 @@
 #include "settings/string_grid.h"
 #include "station/dialogs.h"
 #include "station/operator_window.h"
-#include "store/ib_database.h"
-#include "store/ib_query.h"
-#include "store/ib_transaction.h"
 #include "store/journal.h"
 #include "store/lock_folder.h"
 #include "store/settings_schema.h"
 #include "store/statements.h"
 #include "store/table_access.h"
 #include "support/quiet_dialogs.h"
+#include "support/test_connection.h"
 #include "text/numtext.h"
 
 namespace {
@@ -77,11 +75,9 @@ class Bench {
 
     // `rows` journal rows, today, of the kinds a working day brings.
     void AddJournalRows(int rows) {
-        TIBDatabase db;
-        db.SetDatabaseName(dir_ + "/MV.GDB");
-        db.Connect();
-        TIBTransaction tr(db);
-        TIBQuery q(db, tr);
+        TestConnection c(dir_ + "/MV.GDB");
+        TIBTransaction& tr = c.transaction;
+        TIBQuery& q = c.query;
         tr.StartTransaction();
         for (int i = 0; i < rows; ++i) {
             TJournalRow row;
@@ -99,11 +95,9 @@ class Bench {
 
   private:
     void AddProfiles(int profiles) {
-        TIBDatabase db;
-        db.SetDatabaseName(dir_ + "/MV.GDB");
-        db.Connect();
-        TIBTransaction tr(db);
-        TIBQuery q(db, tr);
+        TestConnection c(dir_ + "/MV.GDB");
+        TIBTransaction& tr = c.transaction;
+        TIBQuery& q = c.query;
         ChangeData(tr, q, "delete from goods", {});
         tr.StartTransaction();
         for (int i = 0; i < profiles; ++i) {

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "sim_controller.h"
+
 namespace {
 
 constexpr std::string_view kPoll = "GET_ALL";
@@ -103,8 +105,7 @@ void PtyController::Scan() {
 }
 
 void PtyController::WriteReport(std::int32_t pos) {
-    const std::string report =
-        "<GET_ALL;getIn=00000;home_ok=1;Pos=" + std::to_string(pos) + ";ID=B>";
+    const std::string report = StatusReport(true, pos, "B");
     // A pseudo-terminal takes a report this short whole; a short write would only skew a sample.
     [[maybe_unused]] ssize_t written = write(master_, report.data(), report.size());
 }

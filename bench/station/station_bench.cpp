@@ -23,13 +23,11 @@
 #include "bench_station.h"
 #include "figures.h"
 #include "pty_controller.h"
-#include "store/ib_database.h"
-#include "store/ib_query.h"
-#include "store/ib_transaction.h"
 #include "store/orders.h"
 #include "store/settings_schema.h"
 #include "store/table_access.h"
 #include "support/temp_folder.h"
+#include "support/test_connection.h"
 #include "text/cp1251.h"
 
 namespace {
@@ -257,11 +255,9 @@ std::pair<double, double> MeasureImport(int pieces) {
     for (int i = 0; i < pieces; ++i)
         list += "BIG-1;" + std::to_string(i + 1) + ";BIG-1-" + std::to_string(i + 1) + ";" +
                 profiles[i % 5] + ";" + std::to_string(1 + i % 4) + ";1180,5\n";
-    TIBDatabase database;
-    database.SetDatabaseName(path);
-    database.Connect();
-    TIBTransaction transaction(database);
-    TIBQuery query(database, transaction);
+    TestConnection c(path);
+    TIBTransaction& transaction = c.transaction;
+    TIBQuery& query = c.query;
     const auto start = Clock::now();
     const std::vector<TCutListItem> items = ReadCutList(list);
     const auto read = Clock::now();

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "command_splitter.h"
+#include "sim_controller.h"
 
 namespace {
 
@@ -32,18 +33,9 @@ void ControllerPeer::SetId(const std::string& id) {
     std::lock_guard lock(mu_);
     id_ = id;
 }
-void ControllerPeer::SetPosition(std::int64_t units) {
-    std::lock_guard lock(mu_);
-    from_ = target_ = units;
-    motion_ = nullptr;
-}
 void ControllerPeer::SetMotion(Motion motion) {
     std::lock_guard lock(mu_);
     motion_ = std::move(motion);
-}
-void ControllerPeer::SetSilent(bool silent) {
-    std::lock_guard lock(mu_);
-    silent_ = silent;
 }
 void ControllerPeer::OnCommand(std::function<void(const std::string&)> hook) {
     std::lock_guard lock(mu_);
@@ -108,7 +100,7 @@ void ControllerPeer::Take(const std::string& command) {
     }
     if (hook) hook(command);
     std::lock_guard lock(mu_);
-    if (command == "GET_ALL" && !silent_ && pty_.Master() >= 0) pty_.Write(Report());
+    if (command == "GET_ALL" && pty_.Master() >= 0) pty_.Write(Report());
 }
 
 std::int64_t ControllerPeer::PositionNow() {
@@ -117,6 +109,5 @@ std::int64_t ControllerPeer::PositionNow() {
 }
 
 std::string ControllerPeer::Report() {
-    return "<GET_ALL;getIn=00000;home_ok=" + std::string(homed_ ? "1" : "0") +
-           ";Pos=" + std::to_string(PositionNow()) + ";ID=" + id_ + ">";
+    return StatusReport(homed_, PositionNow(), id_);
 }

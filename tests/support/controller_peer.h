@@ -29,11 +29,8 @@ class ControllerPeer {
 
     void SetHomed(bool homed);
     void SetId(const std::string& id);
-    void SetPosition(std::int64_t units);
     // Without a motion the axis jumps to every target at once.
     void SetMotion(Motion motion);
-    // While silent, requests go unanswered.
-    void SetSilent(bool silent);
     // Runs on the peer's thread for every command received, before it is answered.
     void OnCommand(std::function<void(const std::string&)> hook);
     // Sends bytes of its own (a report the test makes up).
@@ -54,7 +51,6 @@ class ControllerPeer {
     PtyPair pty_;
     std::mutex mu_;
     bool homed_ = true;
-    bool silent_ = false;
     std::string id_ = "PEER-1";
     std::int64_t from_ = 0, target_ = 0;
     std::uint64_t movedAt_ = 0;  // ms on the peer's clock when the last setPos came

@@ -62,29 +62,18 @@ class ScriptedDialogs : public TDialogs {
     std::optional<QString> Query(const QString& caption, const QString& prompt,
                                  const QString& initial, bool masked) override {
         Record({DialogCall::kQuery, caption, prompt, initial, masked});
-        if (answers.empty()) return std::nullopt;
-        bool ok = answers.front().has_value();
-        QString text = answers.front().value_or(QString());
-        answers.pop_front();
-        if (!ok) return std::nullopt;
-        return text;
+        return NextAnswer();
     }
 
     // Both file questions take their answers from the same queue as the queries.
     std::optional<QString> OpenFileName(const QString& caption, const QString&) override {
         Record({DialogCall::kOpenFile, caption, {}, {}, false});
-        if (answers.empty()) return std::nullopt;
-        std::optional<QString> answer = answers.front();
-        answers.pop_front();
-        return answer;
+        return NextAnswer();
     }
     std::optional<QString> SaveFileName(const QString& caption, const QString& suggested,
                                         const QString&) override {
         Record({DialogCall::kSaveFile, caption, {}, suggested, false});
-        if (answers.empty()) return std::nullopt;
-        std::optional<QString> answer = answers.front();
-        answers.pop_front();
-        return answer;
+        return NextAnswer();
     }
 
     std::vector<DialogCall> Of(DialogCall::Kind kind) const {
@@ -98,5 +87,12 @@ class ScriptedDialogs : public TDialogs {
     void Record(const DialogCall& call) {
         calls.push_back(call);
         if (whileOpen) whileOpen(call);
+    }
+    // The next answer of the queue; none (Cancel) once it is empty.
+    std::optional<QString> NextAnswer() {
+        if (answers.empty()) return std::nullopt;
+        std::optional<QString> answer = std::move(answers.front());
+        answers.pop_front();
+        return answer;
     }
 };

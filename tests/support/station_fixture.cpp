@@ -48,13 +48,13 @@ std::vector<LogLine> WithoutPolls(const std::vector<LogLine>& log) {
 void StationTest::SetUp() {
     WidgetTestApp();
     EnsureLockFolder();
-    // What a station keeps past its end (the journal's spool) stays in the test's folder.
-    setenv("XDG_DATA_HOME", dir_.File("data").c_str(), 1);
+    dataHome_.emplace("XDG_DATA_HOME", dir_.File("data"));
 }
 
 void StationTest::TearDown() {
     form.reset();
     sim.reset();
+    dataHome_.reset();
 }
 
 void StationTest::StartSimulator(const std::vector<std::string>& extra) {

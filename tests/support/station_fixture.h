@@ -13,12 +13,14 @@
 #include <QTimer>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "station/operator_window.h"
 #include "support/test_connection.h"
 #include "support/ctlsim_process.h"
+#include "support/scoped_env.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 
@@ -61,6 +63,8 @@ class StationTest : public ::testing::Test {
     TestConnection Connect() const { return TestConnection(DatabaseLocation()); }
 
     TempFolder dir_;
+    // What a station keeps past its end (the journal's spool) stays in the test's folder.
+    std::optional<ScopedEnv> dataHome_;
     // Empty for MV.GDB in dir_ through the embedded engine, else a location on a server.
     std::string databaseLocation_;
     std::unique_ptr<CtlsimProcess> sim;

@@ -41,8 +41,7 @@ XServer::XServer(int width, int height) {
     number = number.substr(0, number.find('\n'));
     if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
         throw std::runtime_error("Xvfb did not start");
-    display_ = ":" + number;
-    setenv("DISPLAY", display_.c_str(), 1);
+    setenv("DISPLAY", (":" + number).c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
 }
 

@@ -5,7 +5,6 @@
 
 #include <sys/types.h>
 
-#include <string>
 
 class XServer {
   public:
@@ -15,9 +14,6 @@ class XServer {
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
-    const std::string& Display() const { return display_; }
-
   private:
     pid_t pid_ = -1;
-    std::string display_;
 };

@@ -76,10 +76,14 @@ std::string SimController::Setting(std::string_view keyword) const {
     return it == settings_.end() ? std::string() : it->second;
 }
 
+std::string StatusReport(bool homed, std::int64_t pos, std::string_view id) {
+    return "<GET_ALL;getIn=00000;home_ok=" + std::string(homed ? "1" : "0") +
+           ";Pos=" + std::to_string(pos) + ";ID=" + std::string(id) + ">";
+}
+
 std::string SimController::Report(std::uint64_t nowMs) {
     if (fault_ == ReportFault::kMalformed) return MalformedReport();
-    return "<GET_ALL;getIn=00000;home_ok=" + std::string(HomeOk(nowMs) ? "1" : "0") +
-           ";Pos=" + std::to_string(Position(nowMs)) + ";ID=" + id_ + ">";
+    return StatusReport(HomeOk(nowMs), Position(nowMs), id_);
 }
 
 // Empty values and values that are no numbers, in turn.

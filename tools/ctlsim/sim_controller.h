@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+// A whole status report as a controller sends it: "<GET_ALL;getIn=00000;home_ok=H;Pos=P;ID=...>".
+std::string StatusReport(bool homed, std::int64_t pos, std::string_view id);
+
 // How the status reports are spoiled, if at all.
 enum class ReportFault { kNone, kMalformed };
 

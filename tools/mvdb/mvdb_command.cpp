@@ -13,6 +13,7 @@
 #include "store/settings_schema.h"
 #include "text/cp1251.h"
 #include "text/program_info.h"
+#include "tools/mvdb/mvdb_args.h"
 #include "tools/mvdb/mvdb_orders.h"
 #include "tools/mvdb/settings_password.h"
 
@@ -43,15 +44,6 @@ constexpr const char* kUsage =
     "  --replace, which keeps the done counts of the pieces that remain. orders lists every\n"
     "  order's items with their done and total counts, or writes them to FILE as CSV.\n"
     "  The database user and password are ISC_USER and ISC_PASSWORD (a server checks them).\n";
-
-enum ExitStatus { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
-
-bool TakeOption(const std::vector<std::string>& args, std::size_t& i,
-                std::optional<std::string>& into) {
-    if (i + 1 >= args.size() || into) return false;
-    into = args[++i];
-    return true;
-}
 
 // A password Windows-1251 cannot hold: said without quoting it.
 struct EPasswordEncoding {};
@@ -144,11 +136,8 @@ int RunJournal(const TJournalCommand& command, std::ostream& out, std::ostream& 
         database.Connect();
         const std::string until = DayAfter(command.Until);
         if (command.Csv) {
-            file << JournalCsvStart();
-            ForEachJournalRow(query, command.Since, until, [&](TJournalRow row) {
-                file << JournalCsvLine(row);
-                ++rows;
-            });
+            rows = WriteJournalCsv(query, command.Since, until,
+                                   [&](std::string_view text) { file << text; });
         } else {
             line(JournalHeadings());
             ForEachJournalRow(query, command.Since, until,

@@ -12,10 +12,9 @@
 #include "store/ib_transaction.h"
 #include "store/orders.h"
 #include "text/cp1251.h"
+#include "tools/mvdb/mvdb_args.h"
 
 namespace {
-
-enum ExitStatus { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 
 constexpr const char* kOrderUsage =
     "usage: mvdb order import LOCATION FILE [--name ORDER] [--replace]\n"
@@ -25,20 +24,12 @@ struct Connection {
     explicit Connection(const std::string& location) {
         database.SetDatabaseName(location);
         database.Connect();
-        if (!OrderTablesExist(query)) CreateOrderTables(transaction, query);
+        CreateOrderTables(transaction, query);  // where they are missing
     }
     TIBDatabase database;
     TIBTransaction transaction{database};
     TIBQuery query{database, transaction};
 };
-
-std::string Utf8(const std::string& cp1251) {
-    try {
-        return Cp1251ToUtf8(cp1251);
-    } catch (const ETextEncoding&) {
-        return cp1251;
-    }
-}
 
 }  // namespace
 
@@ -48,15 +39,18 @@ int RunOrderImport(const std::vector<std::string>& args, std::ostream& out, std:
     std::optional<std::string> name;
     bool replace = false;
     for (std::size_t i = 2; i < args.size(); ++i) {
-        if (args[i] == "--replace" && !replace) {
+        bool ok = true;
+        if (args[i] == "--replace" && !replace)
             replace = true;
-        } else if (args[i] == "--name" && !name && i + 1 < args.size()) {
-            name = args[++i];
-        } else if (args[i].starts_with("--")) {
+        else if (args[i] == "--name")
+            ok = TakeOption(args, i, name);
+        else if (args[i].starts_with("--"))
+            ok = false;
+        else
+            places.push_back(args[i]);
+        if (!ok) {
             err << kOrderUsage;
             return kExitUsage;
-        } else {
-            places.push_back(args[i]);
         }
     }
     if (places.size() != 2 || (name && name->empty())) {
@@ -78,7 +72,7 @@ int RunOrderImport(const std::vector<std::string>& args, std::ostream& out, std:
         const std::vector<std::string> orders =
             ImportCutList(db.transaction, db.query, items, replace);
         out << items.size() << " items imported from " << file << " into";
-        for (const std::string& order : orders) out << " " << Utf8(order);
+        for (const std::string& order : orders) out << " " << Cp1251ToUtf8Shown(order);
         out << "\n";
         return kExitOk;
     } catch (const EOrderExists& e) {
@@ -99,13 +93,16 @@ int RunOrders(const std::vector<std::string>& args, std::ostream& out, std::ostr
     std::optional<std::string> csv;
     std::string location;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--csv" && !csv && i + 1 < args.size()) {
-            csv = args[++i];
-        } else if (args[i].starts_with("--") || !location.empty()) {
+        bool ok = true;
+        if (args[i] == "--csv")
+            ok = TakeOption(args, i, csv);
+        else if (args[i].starts_with("--") || !location.empty())
+            ok = false;
+        else
+            location = args[i];
+        if (!ok) {
             err << kOrderUsage;
             return kExitUsage;
-        } else {
-            location = args[i];
         }
     }
     if (location.empty()) {
@@ -132,8 +129,8 @@ int RunOrders(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     out << "order\tstate\tposition\tpiece\tprofile\tdone\ttotal\n";
     for (const TOrderItem& item : items)
-        out << Utf8(item.order) << "\t" << (item.closed ? "closed" : "open") << "\t"
-            << Utf8(item.position) << "\t" << Utf8(item.piece) << "\t" << Utf8(item.profile) << "\t"
+        out << Cp1251ToUtf8Shown(item.order) << "\t" << (item.closed ? "closed" : "open") << "\t"
+            << Cp1251ToUtf8Shown(item.position) << "\t" << Cp1251ToUtf8Shown(item.piece) << "\t" << Cp1251ToUtf8Shown(item.profile) << "\t"
             << item.done << "\t" << item.quantity << "\n";
     return kExitOk;
 }
