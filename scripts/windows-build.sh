@@ -23,20 +23,45 @@ windows_configure() {
     -DFIREBIRD_INCLUDE_DIR="$(cd "$include" && pwd)" -DTALVO_BUILD_BENCH=OFF "$@" >/dev/null
 }
 
-# The Wine prefix the Windows scripts share, kept in the cache; made on first use.
-windows_wine_prefix() {
-  export WINEPREFIX="${TALVO_CACHE:-$HOME/.cache/talvo}/wine"
+# Wine's loader and server.
+windows_wine_tools() {
   export WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree,mshtml="
   wine=/usr/lib/wine/wine64
   wineserver=/usr/lib/wine/wineserver64
   [ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
+}
+
+# A server that stays until `wineserver -k`, so that each program does not pay for Wine's
+# start. Its output goes nowhere: a server (and the services it starts) holding the caller's
+# output would keep a pipe reading it, or a $(...), open after the caller has ended.
+windows_wine_server() {
+  "$wineserver" -p >/dev/null 2>&1 || true  # already running
+  wine_within 300 cmd /c exit >/dev/null 2>&1 || true
+}
+
+# The Wine prefix the Windows scripts share, kept in the cache; made on first use.
+windows_wine_prefix() {
+  export WINEPREFIX="${TALVO_CACHE:-$HOME/.cache/talvo}/wine"
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  windows_wine_tools
   if [ ! -e "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
-    "$wine" wineboot --init >/dev/null 2>&1
+    wine_within 300 wineboot --init >/dev/null 2>&1
   fi
-  # A server that stays, and one program run before the rest: otherwise each program pays for
-  # Wine's start.
-  "$wineserver" -p 2>/dev/null || true  # already running after wineboot
-  "$wine" cmd /c exit >/dev/null 2>&1 || true
+  windows_wine_server
+}
+
+# Runs a program under Wine for at most SECONDS: one that hangs ends with status 124 and is
+# named on standard error with Wine's processes, rather than holding the run until CI's limit.
+wine_within() {
+  local seconds="$1" status=0
+  shift
+  timeout -k 5 "$seconds" "$wine" "$@" || status=$?
+  if [ "$status" = 124 ] || [ "$status" = 137 ]; then
+    {
+      echo "wine: '$*' did not end within $seconds s; Wine's processes:"
+      ps -eo pid,etime,stat,args | awk '$4 ~ /wine|\.exe/' | cut -c1-160 | sed 's/^/  /'
+    } >&2
+  fi
+  return "$status"
 }

@@ -21,13 +21,12 @@ dist="$wbuild/talvo-$version-windows-x64"
 msi="$wbuild/talvo-$version-x64.msi"
 [ -e "$msi" ] || { echo "windows-msi-smoke: no $msi (make windows first)" >&2; exit 1; }
 
+. "$here/scripts/windows-build.sh"
 work="$(mktemp -d)"
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all
+export WINEPREFIX="$work/prefix"
 # No menu entries on the Linux desktop for the shortcut, no .NET or Gecko to install.
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
-[ -x "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
+windows_wine_tools
 cleanup() {
   "$wineserver" -k 2>/dev/null || true
   rm -rf "$work"
@@ -58,12 +57,12 @@ newer_build() {
 }
 
 run_msiexec() {
-  (cd "$work" && "$wine" msiexec "$@" /qn /l*v "$work/msiexec.log" >/dev/null 2>&1)
+  (cd "$work" && wine_within 300 msiexec "$@" /qn /l*v "$work/msiexec.log" >/dev/null)
 }
 
 # "product-code version" of every installed program named Talvo, as "Apps" lists them.
 entries() {
-  "$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
+  wine_within 60 reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s |
     tr -d '\r' | awk '
       /^HKEY/ { n = split($0, p, "\\"); key = p[n]; name = "" }
       $1 == "DisplayName" { name = $3 }
@@ -71,7 +70,7 @@ entries() {
 }
 # A value of the installed product's entry, or of its registration with Windows Installer.
 entry_value() {
-  "$wine" reg query "$1" /s 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p" | head -1
+  wine_within 60 reg query "$1" /s | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p" | head -1
 }
 expect_one_entry() {
   local list
@@ -105,7 +104,8 @@ files_of() { (cd "$1" && find . -type f | LC_ALL=C sort); }
 data_sum() { sha256sum "$data/MV.GDB" | cut -d' ' -f1; }
 
 start=$(date +%s)
-"$wine" wineboot --init >/dev/null 2>&1
+wine_within 300 wineboot --init >/dev/null 2>&1
+windows_wine_server
 say "a fresh Wine prefix in $(($(date +%s) - start)) s"
 
 # 1. The first installation.
@@ -116,7 +116,7 @@ $(diff <(files_of "$dist") <(files_of "$programs") || true)"
 [ -d "$data" ] || fail "no data folder C:\\ProgramData\\Talvo"
 expect_one_entry "$version"
 expect_shortcut ""
-"$wine" "C:\\Program Files\\Talvo\\talvo.exe" --version >"$work/version.out" 2>&1 || true
+wine_within 60 "C:\\Program Files\\Talvo\\talvo.exe" --version >"$work/version.out" 2>&1 || true
 grep -q "$version" "$work/version.out" ||
   fail "the installed talvo.exe --version printed: $(cat "$work/version.out")"
 # Manufacturer and icon as the Debian package has them.
@@ -125,7 +125,7 @@ publisher="$(entry_value "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Un
 vendor="$(sed -n 's/^set(CPACK_PACKAGE_VENDOR "\(.*\)")$/\1/p' "$here/packaging/CMakeLists.txt")"
 [ "$publisher" = "$vendor" ] || fail "the publisher is '$publisher', not '$vendor'"
 icon="$(entry_value 'HKLM\Software\Classes\Installer\Products' ProductIcon)"
-icotool -l "$("$wine" winepath -u "$icon" 2>/dev/null)" 2>/dev/null | grep -q 'width=256' ||
+icotool -l "$(wine_within 60 winepath -u "$icon")" 2>/dev/null | grep -q 'width=256' ||
   fail "no product icon at '$icon'"
 say "installed $version: $(files_of "$programs" | wc -l) files; $(shortcut | sed "s|^$drive|C:|" | tr / '\\');" \
   "talvo.exe --version: $(tr -d '\r' <"$work/version.out"); publisher $publisher; icon $icon"

@@ -39,8 +39,9 @@ windows_wine_prefix
 # The operator window without a database client: the error box first, then, once it is
 # answered, the window.
 mkdir "$work/station"
-(cd "$work/station" && "$wine" "$dist/talvo.exe" >"$work/talvo.out" 2>"$work/talvo.err") &
-pids+=($!)
+(cd "$work/station" && exec "$wine" "$dist/talvo.exe" >"$work/talvo.out" 2>"$work/talvo.err") &
+talvo=$!
+pids+=($talvo)
 viewable() { xwininfo -name "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
 for _ in $(seq 120); do viewable "Talvo" && break; sleep 0.5; done
 viewable "Talvo" || fail "no error box appeared
@@ -58,22 +59,23 @@ viewable "Фрезеровка импоста Pelnor" || fail "the operator wind
 sleep 1
 "$lbuild/tools/xshot/xshot" "$here/docs/operator-window-wine.png"
 echo "windows-smoke: talvo.exe: $(grep -m1 fbclient.dll "$work/talvo.err"); the window stays open"
-"$wineserver" -k 2>/dev/null || true
-windows_wine_prefix
+# Ended as Windows ends a process; the server and its services stay for the next programs.
+kill -KILL "$talvo" 2>/dev/null || true
+wait "$talvo" 2>/dev/null || true
 
 # comterm against the controller simulator.
 rm -f "$WINEPREFIX/dosdevices/com7"
 "$lbuild/tools/ctlsim/ctlsim" --link "$WINEPREFIX/dosdevices/com7" >"$work/ctlsim.out" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [ -e "$WINEPREFIX/dosdevices/com7" ] && break; sleep 0.05; done
-(printf 'GET_ALL\n'; sleep 2) | "$wine" "$dist/comterm.exe" COM7 --start "<" --stop ">" \
-  >"$work/comterm.out" 2>&1 || true
+(printf 'GET_ALL\n'; sleep 2) | wine_within 60 "$dist/comterm.exe" COM7 --start "<" --stop ">" \
+  >"$work/comterm.out" || true
 grep -q '^GET_ALL;getIn=00000;home_ok=0;Pos=0;ID=CTLSIM-1' "$work/comterm.out" ||
   fail "comterm printed no report:
 $(cat "$work/comterm.out")"
 echo "windows-smoke: comterm.exe COM7: $(grep -m1 '^GET_ALL' "$work/comterm.out" | tr -d '\r')"
 
-"$wine" "$dist/comterm.exe" --list >"$work/list.out" 2>&1 || true
+wine_within 60 "$dist/comterm.exe" --list >"$work/list.out" || true
 echo "windows-smoke: comterm.exe --list:"
 sed 's/^/  /' "$work/list.out" | tr -d '\r'
 echo "windows-smoke: passed"
