@@ -188,7 +188,8 @@ std::vector<TCutListItem> ReadCutList(std::string_view bytes, const std::string&
         const auto [it, fresh] = pieces.try_emplace({item.order, item.piece}, number);
         if (!fresh)
             Refuse(number, kPiece,
-                   "код «" + Cp1251ToUtf8Shown(item.piece) + "» уже есть в строке " + std::to_string(it->second));
+                   "код «" + Cp1251ToUtf8Shown(item.piece) + "» уже есть в строке " +
+                       std::to_string(it->second));
         items.push_back(std::move(item));
     }
     return items;

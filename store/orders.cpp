@@ -91,9 +91,9 @@ std::string ProfileOf(const TCutListItem& item, const std::set<std::string>& nam
                       const std::map<std::string, std::string>& codes) {
     if (names.count(item.profile)) return item.profile;
     if (auto it = codes.find(item.profile); it != codes.end()) return it->second;
-    throw ECutList(item.line, "Строка " + std::to_string(item.line) +
-                                  ", столбец «Профиль»: профиля «" + Cp1251ToUtf8Shown(item.profile) +
-                                  "» нет ни среди названий, ни среди кодов");
+    throw ECutList(item.line,
+                   "Строка " + std::to_string(item.line) + ", столбец «Профиль»: профиля «" +
+                       Cp1251ToUtf8Shown(item.profile) + "» нет ни среди названий, ни среди кодов");
 }
 
 }  // namespace
@@ -138,7 +138,8 @@ void SetProfileCodes(TIBTransaction& transaction, TIBQuery& query, const std::st
                      const std::vector<std::string>& codes) {
     Whole whole(transaction);
     for (const std::string& code : codes) {
-        if (code.size() > 64) throw EDatabaseError("Код «" + Cp1251ToUtf8Shown(code) + "» длиннее 64 знаков");
+        if (code.size() > 64)
+            throw EDatabaseError("Код «" + Cp1251ToUtf8Shown(code) + "» длиннее 64 знаков");
         const std::vector<std::string> owner = Column(query, kCodeOwner, {code});
         if (!owner.empty() && owner[0] != profile)
             throw EDatabaseError("Код «" + Cp1251ToUtf8Shown(code) + "» уже принадлежит профилю «" +

@@ -130,7 +130,8 @@ int RunOrders(const std::vector<std::string>& args, std::ostream& out, std::ostr
     out << "order\tstate\tposition\tpiece\tprofile\tdone\ttotal\n";
     for (const TOrderItem& item : items)
         out << Cp1251ToUtf8Shown(item.order) << "\t" << (item.closed ? "closed" : "open") << "\t"
-            << Cp1251ToUtf8Shown(item.position) << "\t" << Cp1251ToUtf8Shown(item.piece) << "\t" << Cp1251ToUtf8Shown(item.profile) << "\t"
-            << item.done << "\t" << item.quantity << "\n";
+            << Cp1251ToUtf8Shown(item.position) << "\t" << Cp1251ToUtf8Shown(item.piece) << "\t"
+            << Cp1251ToUtf8Shown(item.profile) << "\t" << item.done << "\t" << item.quantity
+            << "\n";
     return kExitOk;
 }
